@@ -1,0 +1,247 @@
+#include "ChildProcess.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+int NiceValueForPriorityClass(quint32 priorityClass)
+{
+    if (priorityClass & pcIdle)
+        return 19;
+    if (priorityClass & pcBelowNormal)
+        return 10;
+    if (priorityClass & pcNormal)
+        return 0;
+    if (priorityClass & pcAboveNormal)
+        return -5;
+    if (priorityClass & pcHigh)
+        return -10;
+    if (priorityClass & pcRealTime)
+        return -20;
+    return 0;
+}
+
+bool SetProcessPriorityClass(pid_t pid, quint32 priorityClass)
+{
+    const int nice = NiceValueForPriorityClass(priorityClass);
+    if (pid != 0)
+        return setpriority(PRIO_PROCESS, static_cast<id_t>(pid), nice) == 0;
+    // The nice value is kept per thread: give it to every thread of this program.
+    bool ok = true;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        bool isNumber = false;
+        const int tid = task.toInt(&isNumber);
+        if (isNumber && setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0)
+            ok = false;
+    }
+    if (tasks.isEmpty())
+        ok = setpriority(PRIO_PROCESS, 0, nice) == 0;
+    return ok;
+}
+
+quint32 ExitCodeFromWaitStatus(int status)
+{
+    if (WIFEXITED(status))
+        return static_cast<quint32>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return 128u + static_cast<quint32>(WTERMSIG(status));
+    return 0;
+}
+
+namespace {
+
+void CloseFd(int &fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool MakePipe(int &readEnd, int &writeEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd = fds[0];
+    writeEnd = fds[1];
+    return true;
+}
+
+void SetNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+} // namespace
+
+TChildProcess::~TChildProcess()
+{
+    if (Running())
+        Kill();
+    CloseAll();
+}
+
+bool TChildProcess::CreatePipes(int *error)
+{
+    if (!MakePipe(m_inRead, m_inWrite)) {
+        *error = errno;
+        return false;
+    }
+    if (!MakePipe(m_outRead, m_outWrite)) {
+        *error = errno;
+        CloseFd(m_inRead);
+        CloseFd(m_inWrite);
+        return false;
+    }
+    SetNonBlocking(m_inWrite);
+    SetNonBlocking(m_outRead);
+    return true;
+}
+
+bool TChildProcess::Start(const QList<QByteArray> &argv, quint32 priorityClass, int *error)
+{
+    if (argv.isEmpty() || argv.first().isEmpty()) {
+        *error = ENOENT;
+        return false;
+    }
+    std::vector<char *> args;
+    args.reserve(argv.size() + 1);
+    for (const QByteArray &a : argv)
+        args.push_back(const_cast<char *>(a.constData()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_adddup2(&actions, m_inRead, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, m_outWrite, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, m_outWrite, STDERR_FILENO);
+
+    // A session of its own (no terminal, its own process group), default signal handling and
+    // an empty signal mask whatever the calling thread has.
+    sigset_t empty, defaults;
+    sigemptyset(&empty);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &empty);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    // The child takes its nice value from the thread that starts it, from its first instruction
+    // on. A short-lived thread of its own carries the value, so that no thread of this program
+    // keeps it. A raise that the system refuses leaves the value as it is.
+    pid_t pid = -1;
+    int rc = 0;
+    std::thread spawner([&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), NiceValueForPriorityClass(priorityClass));
+        rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    });
+    spawner.join();
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        *error = rc;
+        return false;
+    }
+    m_pid = pid;
+    m_reaped = false;
+
+    // The child's ends belong to the child now.
+    CloseFd(m_inRead);
+    CloseFd(m_outWrite);
+
+#ifdef SYS_pidfd_open
+    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (m_pidFd >= 0)
+        ::fcntl(m_pidFd, F_SETFD, FD_CLOEXEC);
+#endif
+    return true;
+}
+
+int TChildProcess::Available() const
+{
+    int count = 0;
+    if (m_outRead < 0 || ::ioctl(m_outRead, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+bool TChildProcess::TryReap(quint32 *exitCode)
+{
+    if (m_pid <= 0)
+        return false;
+    if (!m_reaped) {
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(m_pid, &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0)
+            return false;
+        m_reaped = true;
+        m_exitCode = r == m_pid ? ExitCodeFromWaitStatus(status) : 0;
+        CloseFd(m_pidFd);
+    }
+    *exitCode = m_exitCode;
+    return true;
+}
+
+quint32 TChildProcess::Kill()
+{
+    if (m_pid <= 0)
+        return 0;
+    if (!m_reaped) {
+        // The child is not reaped yet, so its process group id still belongs to it.
+        if (::kill(-m_pid, SIGKILL) != 0)
+            ::kill(m_pid, SIGKILL);
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(m_pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        m_reaped = true;
+        m_exitCode = r == m_pid ? ExitCodeFromWaitStatus(status) : 128u + SIGKILL;
+        CloseFd(m_pidFd);
+    }
+    return m_exitCode;
+}
+
+void TChildProcess::CloseInput()
+{
+    CloseFd(m_inWrite);
+}
+
+void TChildProcess::CloseOutput()
+{
+    CloseFd(m_outRead);
+}
+
+void TChildProcess::CloseAll()
+{
+    CloseFd(m_inRead);
+    CloseFd(m_inWrite);
+    CloseFd(m_outRead);
+    CloseFd(m_outWrite);
+    CloseFd(m_pidFd);
+}
