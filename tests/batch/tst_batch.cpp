@@ -743,67 +743,94 @@ private slots:
         addFiles(inputs);
         QCOMPARE(list()->topLevelItemCount(), 3);
 
-        struct Sample {
+        // What the frame shows at one moment, with the job that runs then.
+        struct Shown {
             int job, filePos, fileMax, batchPos, batchMax;
-            QString fileLabel, batchLabel, elapsed, remaining, totalElapsed, totalRemaining;
+            QString fileLabel, batchLabel, elapsed, remaining, totalElapsed, totalRemaining, title;
         };
-        QList<Sample> samples;
-        QTimer sampler;
-        sampler.setInterval(20);
+        const auto shownNow = [this] {
+            const TProgressFrame *f = frame();
+            return Shown{form()->RowIndex, f->ProgressBar1->value(), f->ProgressBar1->maximum(), f->ProgressBar2->value(),
+                         f->ProgressBar2->maximum(), f->lbPercentCurrentTrack->text(), f->lbTotalPercent->text(),
+                         f->lbElapsedVal->text(), f->lbRemainingVal->text(), f->lbTotalElapsedVal->text(),
+                         f->lbTotalRemainingVal->text(), form()->windowTitle()};
+        };
+        // Every value each bar takes, as it takes it: the file bar is written before the total
+        // bar, so each value of the total bar comes with the file bar of the same line.
+        QList<Shown> fileBar, batchBar;
+        // The whole frame whenever a line has been shown (the title is written after the bars and
+        // labels) and at each tick of the clocks.
+        QList<Shown> frames;
         const QString grabPath = qEnvironmentVariable("ZOLVANE_BATCH_GRAB");
         bool grabbed = false;
-        connect(&sampler, &QTimer::timeout, this, [&] {
-            if (!form()->BatchRunning())
-                return;
+        {
+            QObject guard;
             TProgressFrame *f = frame();
-            samples << Sample{form()->RowIndex, f->ProgressBar1->value(), f->ProgressBar1->maximum(), f->ProgressBar2->value(),
-                              f->ProgressBar2->maximum(), f->lbPercentCurrentTrack->text(), f->lbTotalPercent->text(),
-                              f->lbElapsedVal->text(), f->lbRemainingVal->text(), f->lbTotalElapsedVal->text(),
-                              f->lbTotalRemainingVal->text()};
-            if (!grabPath.isEmpty() && !grabbed && f->ProgressBar1->value() * 2 > f->ProgressBar1->maximum()
-                && f->lbElapsedVal->text() != QLatin1String("00:00:00")) {
-                grabbed = f->grab().save(grabPath);
-            }
-        });
-        sampler.start();
-        runBatch();
-        sampler.stop();
+            connect(f->ProgressBar1, &QProgressBar::valueChanged, &guard, [&] { fileBar << shownNow(); });
+            connect(f->ProgressBar2, &QProgressBar::valueChanged, &guard, [&] { batchBar << shownNow(); });
+            const auto whole = [&] {
+                if (!form()->BatchRunning())
+                    return;
+                frames << shownNow();
+                if (!grabPath.isEmpty() && !grabbed && f->ProgressBar1->value() * 2 > f->ProgressBar1->maximum()
+                    && f->lbElapsedVal->text() != QLatin1String("00:00:00")) {
+                    grabbed = f->grab().save(grabPath);
+                }
+            };
+            // Connected after the window's own handlers, so these see what those wrote.
+            connect(form(), &QWidget::windowTitleChanged, &guard, whole);
+            connect(form()->Timer1, &QTimer::timeout, &guard, whole);
+            connect(form()->Timer2, &QTimer::timeout, &guard, whole);
+            runBatch();
+        }
 
-        QVERIFY(!samples.isEmpty());
         const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
         const QRegularExpression filePercent(QStringLiteral("^\\d+,00 %$"));
         const QRegularExpression batchPercent(QStringLiteral("^\\d+\\.\\d\\d %$"));
-        int lastFilePos = 0;
-        bool sawFileMax = false, sawPercent = false;
-        for (const Sample &s : samples) {
+        QVERIFY(!frames.isEmpty());
+        bool sawPercent = false;
+        for (const Shown &s : frames) {
             QVERIFY(time.match(s.elapsed).hasMatch());
             QVERIFY(time.match(s.remaining).hasMatch());
             QVERIFY(time.match(s.totalElapsed).hasMatch());
             QVERIFY(time.match(s.totalRemaining).hasMatch());
-            QVERIFY(filePercent.match(s.fileLabel).hasMatch());
-            QVERIFY(s.batchLabel == QLatin1String("00,00 %") || batchPercent.match(s.batchLabel).hasMatch());
-            // The file bar keeps its place from an earlier batch until the first handled line of
-            // this one, which is when the total bar (at 0 at every batch end) moves too.
-            if (s.job == 0 && s.batchPos > 0) {
-                // The long file: the reader's 300 s; the batch: 301.5 s, a half to the even.
-                sawFileMax = true;
+            QVERIFY2(filePercent.match(s.fileLabel).hasMatch(), qPrintable(s.fileLabel));
+            QVERIFY2(s.batchLabel == QLatin1String("00,00 %") || batchPercent.match(s.batchLabel).hasMatch(),
+                     qPrintable(s.batchLabel));
+            // While the long file runs, from its first handled line (which moves the total bar,
+            // at 0 at every batch end) to its end (which puts the title back): the reader's
+            // 300 s; the batch: 301.5 s, a half to the even. The title follows the percentage.
+            if (s.job == 0 && s.batchPos > 0 && s.title != QLatin1String("Zolvane")) {
+                sawPercent = true;
                 QCOMPARE(s.fileMax, 300);
                 QCOMPARE(s.batchMax, 302);
-                QVERIFY(s.filePos >= lastFilePos);
-                lastFilePos = s.filePos;
-                if (s.filePos > 0) {
-                    sawPercent = true;
-                    QCOMPARE(s.fileLabel, QString::number(std::nearbyint(s.filePos * 100.0 / 300)) + ",00 %");
-                    QCOMPARE(s.batchPos, s.filePos);
-                }
+                QCOMPARE(s.fileLabel, QString::number(std::nearbyint(s.filePos * 100.0 / 300)) + ",00 %");
+                QCOMPARE(s.batchPos, s.filePos);
+                QCOMPARE(s.title, s.fileLabel + " - Zolvane");
             }
         }
-        QVERIFY(sawFileMax);
         QVERIFY(sawPercent);
+        // The file bar of the first job only moves on, against the file's 300 s.
+        int lastFilePos = 0;
+        for (const Shown &s : fileBar) {
+            if (s.job != 0)
+                continue;
+            QCOMPARE(s.fileMax, 300);
+            QVERIFY2(s.filePos >= lastFilePos, qPrintable(QStringLiteral("%1 after %2").arg(s.filePos).arg(lastFilePos)));
+            lastFilePos = s.filePos;
+        }
+        // The total bar moves with it while the first job runs.
+        bool sawBatch = false;
+        for (const Shown &s : batchBar) {
+            if (s.job != 0)
+                continue;
+            sawBatch = true;
+            QCOMPARE(s.batchMax, 302);
+            QCOMPARE(s.batchPos, s.filePos);
+        }
+        QVERIFY(sawBatch);
         // The handled lines come every 7 s of audio: the last one is within 7 s of the end.
         QVERIFY2(lastFilePos >= 290, qPrintable(QString::number(lastFilePos)));
-        // The title followed the file's percentage.
-        QVERIFY(m_titles.filter(QRegularExpression(QStringLiteral("^[1-9]\\d*,00 % - Zolvane$"))).size() > 3);
         QCOMPARE(m_titles.last(), QStringLiteral("Zolvane"));
         QCOMPARE(hint(), QStringLiteral("Done"));
         if (!grabPath.isEmpty())
