@@ -407,7 +407,7 @@ private slots:
     {
         box("chExternalPlugDLLName")->setChecked(true);
         edit("edExternalPlugFunc")->setText(QStringLiteral("Fondu\u00e9"));
-        QCOMPARE(fragments().func, QByteArray(" -func ") + QStringLiteral("Fondu\u00e9").toLocal8Bit());
+        QCOMPARE(fragments().func, QByteArray(" -func Fondu\xc3\xa9")); // the e acute as the system's UTF-8 gives it
     }
 
     // ---- Every handler rebuilds the command line ------------------------------------------------

@@ -1293,14 +1293,14 @@ private slots:
             for (QAction *other : f->Priority->actions())
                 QCOMPARE(other->isChecked(), other == c.item);
         }
-        // "Low" ticked: the program runs below normal, and so does the job it starts.
-        QCOMPARE(getpriority(PRIO_PROCESS, 0), NiceValueForPriorityClass(pcBelowNormal));
+        // "Low" ticked: the program runs below normal (nice 10), and so does the job it starts.
+        QCOMPARE(getpriority(PRIO_PROCESS, 0), 10);
         addFiles(freshInputs({m_longWav}));
         f->bbStartProcessClick();
         QTRY_VERIFY_WITH_TIMEOUT(f->DosCommand1->Lines().size() > 2, 20000);
         const QList<pid_t> children = ChildrenNamed("Kandrum.exe");
         QCOMPARE(children.size(), 1);
-        QCOMPARE(NiceOfProcess(children[0]), NiceValueForPriorityClass(pcBelowNormal));
+        QCOMPARE(NiceOfProcess(children[0]), 10);
         frame()->SpeedButtonStop->click();
         QCOMPARE(hint(), QStringLiteral("Aborted"));
     }
