@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -99,6 +100,58 @@ bool ProcessRuns(pid_t pid)
     const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
     return !state.isEmpty() && state != "Z" && state != "X";
 }
+
+// The processes whose command line holds `text` in one of its arguments, whoever started them.
+QList<pid_t> ProcessesWithArgument(const QByteArray &text)
+{
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const pid_t pid = entry.toInt(&ok);
+        if (!ok || pid == getpid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &argument : cmdline.readAll().split('\0'))
+            if (argument.contains(text)) {
+                found << pid;
+                break;
+            }
+    }
+    return found;
+}
+
+// Sees the end notice of a run of the runner: the runner hands each delivery of a run to the
+// window's thread and waits until it has been handled, and ends (and reaps) the child only after
+// the last output has been handed over; so the first delivery that arrives once `childGone`
+// holds is the run's end notice. `Handled` turns true when the window has handled it.
+class EndNoticeWatch : public QObject
+{
+public:
+    EndNoticeWatch(QObject *runner, std::function<bool()> childGone) : m_childGone(std::move(childGone))
+    {
+        runner->installEventFilter(this);
+    }
+
+    bool Handled = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && !m_seen && m_childGone()) {
+            m_seen = true;
+            // Queued behind the notice: runs once its handler has returned.
+            QMetaObject::invokeMethod(this, [this] { Handled = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_childGone;
+    bool m_seen = false;
+};
 
 } // namespace
 
@@ -341,9 +394,15 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 3);
         // The middle input disappears before the batch: its job fails at once.
         QVERIFY(QFile::remove(inputs[1]));
-        const QString marker = m_jobs->filePath(QStringLiteral("shut down"));
-        qputenv("ZOLVANE_SHUTDOWN_COMMAND", "touch '" + marker.toLocal8Bit() + "'");
+        // A shutdown asked for starts this command, which waits: at the batch's end it is seen
+        // running, without waiting for a file it might write.
+        const QByteArray shutdownMark = "zolvane-shutdown-" + QByteArray::number(getpid());
+        qputenv("ZOLVANE_SHUTDOWN_COMMAND", "sleep 600; : " + shutdownMark);
         frame()->chShutdown->setChecked(true);
+        const auto endShutdowns = qScopeGuard([&] {
+            for (pid_t pid : ProcessesWithArgument(shutdownMark))
+                ::kill(pid, SIGKILL);
+        });
         const int logRowsBefore = logWindowTexts().size();
 
         runBatch();
@@ -372,9 +431,9 @@ private slots:
         QVERIFY(!form()->bbStartProcess->isEnabled()); // until Quit
         QVERIFY(!frame()->SpeedButtonQuit->isHidden());
         QVERIFY(!form()->Timer1->isActive());
-        // No shutdown after a failed batch.
-        QTest::qWait(300);
-        QVERIFY(!QFileInfo::exists(marker));
+        // No shutdown after a failed batch (its command would run by now: it is started, and
+        // known to run, before the batch's final report returns).
+        QCOMPARE(ProcessesWithArgument(shutdownMark), QList<pid_t>());
         quit();
     }
 
@@ -445,6 +504,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(form(), "bbStartProcessClick"));
         QCOMPARE(m_log.size(), eventsBefore);
 
+        EndNoticeWatch stoppedJobEnds(form()->DosCommand1, [] { return ChildrenNamed("Kandrum.exe").isEmpty(); });
         frame()->SpeedButtonStop->click();
 
         QVERIFY(!form()->BatchRunning());
@@ -463,7 +523,8 @@ private slots:
 
         // The stopped job's end notice starts nothing: no further row, no second job.
         const QStringList after = batchLogTexts();
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedJobEnds.Handled, 20000);
+        handleWhatIsQueued();
         QCOMPARE(batchLogTexts(), after);
         QVERIFY(!form()->DosCommand1->IsRunning());
         QVERIFY(!QFileInfo::exists(outputOf(1)));
@@ -1060,27 +1121,22 @@ private slots:
         QObject::connect(form()->chOTAMode, &QCheckBox::toggled, &guard, [&](bool on) {
             gainTicked << (on ? "on" : "off");
         });
-        QTimer watch;
-        QByteArray lastCommand;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (form()->DosCommand1->CommandLine != lastCommand) {
-                lastCommand = form()->DosCommand1->CommandLine;
-                commandLines << QString::fromLocal8Bit(lastCommand);
-            }
+        // The command line each job ran, taken when the job's status row goes (its end, or the
+        // start of its second pass).
+        QObject::connect(batchLog()->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &guard, [&] {
+            const QString command = QString::fromLocal8Bit(form()->DosCommand1->CommandLine);
+            if (commandLines.isEmpty() || commandLines.last() != command)
+                commandLines << command;
         });
-        watch.start(1);
         runBatch();
-        watch.stop();
         QDir::setCurrent(oldCwd);
-        if (commandLines.isEmpty() || commandLines.last() != QString::fromLocal8Bit(form()->DosCommand1->CommandLine))
-            commandLines << QString::fromLocal8Bit(form()->DosCommand1->CommandLine);
 
         // The mux row unticked the gain mode before its command was built, the list row ticked it.
         QCOMPARE(gainTicked, (QStringList{"off", "on"}));
         QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
         // Ticking the gain mode again puts it back to the first entry of the MP3 page's list.
         QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")));
-        QCOMPARE(commandLines.last(), row(1)->text(jcCmd));
+        QCOMPARE(commandLines, (QStringList{row(0)->text(jcCmd), row(1)->text(jcCmd)}));
         // Reading the list again measured the job and added no rows to the running batch.
         QCOMPARE(list()->topLevelItemCount(), 2);
         QCOMPARE(form()->RowIndex, 2);
@@ -1265,10 +1321,13 @@ private slots:
         QCOMPARE(frame()->ProgressBar1->maximum(), 250);
         QCOMPARE(frame()->lbPercentCurrentTrack->text(), QStringLiteral("56,00 %"));
         QTRY_COMPARE(form()->windowTitle(), QStringLiteral("56,00 % - Zolvane"));
+        QSignalSpy fileBarMoves(frame()->ProgressBar1, &QProgressBar::valueChanged);
         QVERIFY(step("1"));
-        // Lines 142 to 210 are only counted.
+        // Lines 142 to 210 are only counted: once they have been read, and what they scheduled
+        // for the frame has run, the bar has not moved.
         QTRY_COMPARE_WITH_TIMEOUT(form()->DosCommand1->Lines().size(), 210, 10000);
-        QTest::qWait(200);
+        handleWhatIsQueued();
+        QCOMPARE(fileBarMoves.size(), 0);
         QCOMPARE(frame()->ProgressBar1->value(), 141);
         QVERIFY(step("2"));
         QTRY_COMPARE(frame()->ProgressBar1->value(), 211);
