@@ -9,6 +9,7 @@
 #include "UMain.h"
 #include "UMainGlobals.h"
 #include "ZolvaneApp.h"
+#include "QueuedCalls.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -532,7 +533,7 @@ private slots:
         // A disabled edit opens nothing.
         box("chEqualizer")->setChecked(false);
         QTest::mouseClick(edit("edEqualizer"), Qt::LeftButton);
-        QTest::qWait(20);
+        QVERIFY(RunQueuedCalls()); // an enabled edit would have opened its picker by now
         QCOMPARE(m_openDialogs.size(), 3);
         AdvancedSet->close();
     }

@@ -5,6 +5,7 @@
 
 #include "BatchWindow.h"
 #include "ProcessMemory.h"
+#include "QueuedCalls.h"
 #include "ToneWav.h"
 #include "ChildProcess.h"
 #include "DosCommand.h"
@@ -524,7 +525,7 @@ private slots:
         // The stopped job's end notice starts nothing: no further row, no second job.
         const QStringList after = batchLogTexts();
         QTRY_VERIFY_WITH_TIMEOUT(stoppedJobEnds.Handled, 20000);
-        handleWhatIsQueued();
+        QVERIFY(RunQueuedCalls());
         QCOMPARE(batchLogTexts(), after);
         QVERIFY(!form()->DosCommand1->IsRunning());
         QVERIFY(!QFileInfo::exists(outputOf(1)));
@@ -1326,7 +1327,7 @@ private slots:
         // Lines 142 to 210 are only counted: once they have been read, and what they scheduled
         // for the frame has run, the bar has not moved.
         QTRY_COMPARE_WITH_TIMEOUT(form()->DosCommand1->Lines().size(), 210, 10000);
-        handleWhatIsQueued();
+        QVERIFY(RunQueuedCalls());
         QCOMPARE(fileBarMoves.size(), 0);
         QCOMPARE(frame()->ProgressBar1->value(), 141);
         QVERIFY(step("2"));

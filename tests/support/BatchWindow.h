@@ -103,16 +103,6 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), timeoutMs);
     }
 
-    // Runs the event loop until what the windows queued before this call (calls queued for the
-    // next turn of the loop, zero-time timers) has run.
-    void handleWhatIsQueued()
-    {
-        bool reached = false;
-        QObject marker;
-        QTimer::singleShot(0, &marker, [&reached] { reached = true; });
-        QTRY_VERIFY(reached);
-    }
-
     // The Events texts of the batch log, top to bottom.
     QStringList batchLogTexts() const
     {
