@@ -1225,20 +1225,18 @@ private slots:
                      .isEmpty());
         const long rssBefore = StatusKiB("VmRSS");
         QVERIFY(rssBefore > 0);
-        const bool peakReset = ResetPeakMemory();
-        long rssMost = rssBefore;
-        QTimer sampler;
-        connect(&sampler, &QTimer::timeout, this, [&] {
-            rssMost = qMax(rssMost, StatusKiB("VmRSS"));
-            // Far past the bound: end the batch rather than the machine.
-            if (rssMost - rssBefore > 1024 * 1024 && form()->BatchRunning())
+        // The peak is what the system counts from here on, not what samples happen to see.
+        QVERIFY(ResetPeakMemory());
+        // Far past the bound: end the batch rather than the machine.
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, this, [&] {
+            if (StatusKiB("VmRSS") - rssBefore > 1024 * 1024 && form()->BatchRunning())
                 frame()->SpeedButtonStop->click();
         });
-        sampler.start(20);
+        guard.start(20);
         runBatch(60000);
-        sampler.stop();
-        if (peakReset)
-            rssMost = qMax(rssMost, StatusKiB("VmHWM"));
+        guard.stop();
+        const long rssMost = StatusKiB("VmHWM");
         QVERIFY2(rssMost - rssBefore < 100 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(rssMost - rssBefore)));
         QCOMPARE(hint(), QStringLiteral("Done"));
         const QList<QByteArray> lines = form()->DosCommand1->Lines();

@@ -429,7 +429,8 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
     Recorder r;
     const long rssBefore = StatusKiB("VmRSS");
     ASSERT_GT(rssBefore, 0);
-    const bool peakReset = ResetPeakMemory();
+    // The peak is what the system counts from here on, not what the handler happens to see.
+    ASSERT_TRUE(ResetPeakMemory());
     long rssMost = rssBefore;
     qsizetype longest = 0;
     int partials = 0;
@@ -451,8 +452,7 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
     ASSERT_TRUE(r.Run(Child({"u:52428800", "w:[00:00:05:00] 10 %", "s:100", "w:\\r\\nnext\\n", "x:0"}), 60000));
     EXPECT_LT(t.elapsed(), 60000);
     EXPECT_EQ(r.Cmd.EndStatus(), 8);
-    if (peakReset)
-        rssMost = qMax(rssMost, StatusKiB("VmHWM"));
+    rssMost = qMax(rssMost, StatusKiB("VmHWM"));
     EXPECT_LT(rssMost - rssBefore, 100 * 1024) << "KiB more than before the run";
     EXPECT_LE(longest, MaxLineLength);
 
