@@ -192,6 +192,14 @@ class TestBatch : public QObject, public BatchWindowTest
 
     int batchLogIcon(int i) const { return batchLog()->topLevelItem(i)->data(0, Qt::UserRole).toInt(); }
 
+    // An hour of silence in the test's folder: its job still runs whenever a test looks at it
+    // between two turns of the event loop, until it is stopped.
+    QString anHourOfSilence() const
+    {
+        const QString path = m_jobs->filePath(QStringLiteral("silence.wav"));
+        return WriteSilentWav(path, 3600) ? path : QString();
+    }
+
     QStringList logWindowTexts() const
     {
         QStringList out;
@@ -485,8 +493,10 @@ private slots:
 
     void stopAbortsTheBatch()
     {
-        const QStringList inputs = freshInputs({m_longWav, "tools/stereo8k.wav"});
-        addFiles(inputs);
+        const QStringList second = freshInputs({"tools/stereo8k.wav"});
+        const QString first = anHourOfSilence();
+        QVERIFY(!first.isEmpty());
+        addFiles({first, second[0]});
         QCOMPARE(list()->topLevelItemCount(), 2);
         const int logRowsBefore = logWindowTexts().size();
 
@@ -543,7 +553,8 @@ private slots:
         const auto restore = qScopeGuard([] { qunsetenv("KANDRUM_NO_TMPFILE"); });
 
         // The real transcoder: it takes its ".part" away itself when asked to end.
-        addFiles(freshInputs({m_longWav}));
+        freshInputs({});
+        addFiles({anHourOfSilence()});
         QString output = outputOf(0);
         form()->bbStartProcessClick();
         QTRY_VERIFY_WITH_TIMEOUT(form()->DosCommand1->Lines().size() > 3, 20000);
@@ -1353,7 +1364,8 @@ private slots:
         }
         // "Low" ticked: the program runs below normal (nice 10), and so does the job it starts.
         QCOMPARE(getpriority(PRIO_PROCESS, 0), 10);
-        addFiles(freshInputs({m_longWav}));
+        freshInputs({});
+        addFiles({anHourOfSilence()});
         f->bbStartProcessClick();
         QTRY_VERIFY_WITH_TIMEOUT(f->DosCommand1->Lines().size() > 2, 20000);
         const QList<pid_t> children = ChildrenNamed("Kandrum.exe");

@@ -306,8 +306,9 @@ private slots:
     {
         Mp3Cbr(form(), 128);
         m_jobs.reset(new QTemporaryDir);
-        const QString input = m_jobs->filePath(QStringLiteral("long tone.wav"));
-        QVERIFY(WriteToneWav(input, 300));
+        // An hour: the job still runs when it is looked at below.
+        const QString input = m_jobs->filePath(QStringLiteral("long silence.wav"));
+        QVERIFY(WriteSilentWav(input, 3600));
         addFiles({input});
         QCOMPARE(list()->topLevelItemCount(), 1);
         const QString output = outputOf(0);
