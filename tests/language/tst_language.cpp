@@ -181,7 +181,11 @@ private slots:
         MainForm->LanguageFolder = kLangDir.toLocal8Bit();
         QCOMPARE(messages.size(), 1);
         QVERIFY(!LanguageStrings.LanguageNotRegular.isEmpty());
-        QCOMPARE(messages.first(), LanguageStrings.LanguageNotRegular.arg(QString::fromLocal8Bit(pipe.c_str())));
+        // Said in the language whose texts stay.
+        QCOMPARE(messages.first(), QStringLiteral("Die Sprachdatei \"%1\" ist keine regul\u00e4re Datei und wurde nicht "
+                                                  "gelesen. Die Texte bleiben unver\u00e4ndert.")
+                                       .arg(folder.filePath(QStringLiteral("Fran\u00e7ais.ini"))));
+        QCOMPARE(germanFile, QStringLiteral("&Datei"));
         QCOMPARE(MainForm->findChild<QMenu *>("File1")->title(), germanFile);
         QCOMPARE(tickedItems(), QStringList{"de"});
         MainForm->EngClick();
