@@ -27,8 +27,8 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 if [ ${#targets[@]} -eq 0 ]; then
-    echo "fuzz.sh: no fuzz targets" >&2
-    exit 0
+    echo "fuzz.sh: no fuzz targets were built in build-fuzz/fuzz" >&2
+    exit 1
 fi
 
 mkdir -p build-fuzz/artifacts

@@ -9,6 +9,7 @@
 #include "UMain.h"
 #include "UMainGlobals.h"
 #include "ZolvaneApp.h"
+#include "QueuedCalls.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -407,7 +408,7 @@ private slots:
     {
         box("chExternalPlugDLLName")->setChecked(true);
         edit("edExternalPlugFunc")->setText(QStringLiteral("Fondu\u00e9"));
-        QCOMPARE(fragments().func, QByteArray(" -func ") + QStringLiteral("Fondu\u00e9").toLocal8Bit());
+        QCOMPARE(fragments().func, QByteArray(" -func Fondu\xc3\xa9")); // the e acute as the system's UTF-8 gives it
     }
 
     // ---- Every handler rebuilds the command line ------------------------------------------------
@@ -532,7 +533,7 @@ private slots:
         // A disabled edit opens nothing.
         box("chEqualizer")->setChecked(false);
         QTest::mouseClick(edit("edEqualizer"), Qt::LeftButton);
-        QTest::qWait(20);
+        QVERIFY(RunQueuedCalls()); // an enabled edit would have opened its picker by now
         QCOMPARE(m_openDialogs.size(), 3);
         AdvancedSet->close();
     }

@@ -99,7 +99,7 @@ TEST(AdvancedFragments, TickedBoxesGiveTheirSwitchesWithTheTextsAsTheyStand)
     EXPECT_EQ(f.Rate, QByteArray(" -rate 9999"));
     EXPECT_EQ(f.Quick, QByteArray(" -quick"));
     EXPECT_EQ(f.Naa, QByteArray(" -naa"));
-    EXPECT_EQ(f.PluginName, QByteArray(" -name ") + QStringLiteral("/plug ins/\u00e9cho.dll").toLocal8Bit());
+    EXPECT_EQ(f.PluginName, QByteArray(" -name /plug ins/\xc3\xa9" "cho.dll"));
     EXPECT_EQ(f.PluginFunc, QByteArray(" -func Fade In"));
 }
 

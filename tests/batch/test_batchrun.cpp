@@ -123,6 +123,9 @@ TEST(BatchRun, PartFilesLeftByAJob)
     const BatchPartFile absent{Q("/o/a.mp3.part"), false, {}, 0};
     const BatchPartFile written{Q("/o/a.mp3.part"), true, t1, 10};
     const BatchPartFile older{Q("/o/a.mp3.part"), true, t0, 5};
+    // Written by the job within the file system's time step, or rewritten to the same length.
+    const BatchPartFile grownAtOnce{Q("/o/a.mp3.part"), true, t0, 10};
+    const BatchPartFile sameLengthLater{Q("/o/a.mp3.part"), true, t1, 5};
     struct Case {
         const char *what;
         BatchPartFile before, now;
@@ -135,6 +138,8 @@ TEST(BatchRun, PartFilesLeftByAJob)
         {"taken away by the job", absent, absent, {}, true, {}},
         {"there before and untouched", older, older, {}, true, {}},
         {"there before and written", older, written, {}, true, {Q("/o/a.mp3.part")}},
+        {"there before, written with its time unchanged", older, grownAtOnce, {}, true, {Q("/o/a.mp3.part")}},
+        {"there before, rewritten to the same length", older, sameLengthLater, {}, true, {Q("/o/a.mp3.part")}},
         {"a later job writes it now", absent, written, {absent}, false, {}},
         {"the running job's own", absent, written, {absent}, true, {Q("/o/a.mp3.part")}},
     };

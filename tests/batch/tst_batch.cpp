@@ -5,6 +5,7 @@
 
 #include "BatchWindow.h"
 #include "ProcessMemory.h"
+#include "QueuedCalls.h"
 #include "ToneWav.h"
 #include "ChildProcess.h"
 #include "DosCommand.h"
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -100,6 +102,58 @@ bool ProcessRuns(pid_t pid)
     return !state.isEmpty() && state != "Z" && state != "X";
 }
 
+// The processes whose command line holds `text` in one of its arguments, whoever started them.
+QList<pid_t> ProcessesWithArgument(const QByteArray &text)
+{
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const pid_t pid = entry.toInt(&ok);
+        if (!ok || pid == getpid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &argument : cmdline.readAll().split('\0'))
+            if (argument.contains(text)) {
+                found << pid;
+                break;
+            }
+    }
+    return found;
+}
+
+// Sees the end notice of a run of the runner: the runner hands each delivery of a run to the
+// window's thread and waits until it has been handled, and ends (and reaps) the child only after
+// the last output has been handed over; so the first delivery that arrives once `childGone`
+// holds is the run's end notice. `Handled` turns true when the window has handled it.
+class EndNoticeWatch : public QObject
+{
+public:
+    EndNoticeWatch(QObject *runner, std::function<bool()> childGone) : m_childGone(std::move(childGone))
+    {
+        runner->installEventFilter(this);
+    }
+
+    bool Handled = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall && !m_seen && m_childGone()) {
+            m_seen = true;
+            // Queued behind the notice: runs once its handler has returned.
+            QMetaObject::invokeMethod(this, [this] { Handled = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_childGone;
+    bool m_seen = false;
+};
+
 } // namespace
 
 class TestBatch : public QObject, public BatchWindowTest
@@ -137,6 +191,14 @@ class TestBatch : public QObject, public BatchWindowTest
     }
 
     int batchLogIcon(int i) const { return batchLog()->topLevelItem(i)->data(0, Qt::UserRole).toInt(); }
+
+    // An hour of silence in the test's folder: its job still runs whenever a test looks at it
+    // between two turns of the event loop, until it is stopped.
+    QString anHourOfSilence() const
+    {
+        const QString path = m_jobs->filePath(QStringLiteral("silence.wav"));
+        return WriteSilentWav(path, 3600) ? path : QString();
+    }
 
     QStringList logWindowTexts() const
     {
@@ -341,9 +403,15 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 3);
         // The middle input disappears before the batch: its job fails at once.
         QVERIFY(QFile::remove(inputs[1]));
-        const QString marker = m_jobs->filePath(QStringLiteral("shut down"));
-        qputenv("ZOLVANE_SHUTDOWN_COMMAND", "touch '" + marker.toLocal8Bit() + "'");
+        // A shutdown asked for starts this command, which waits: at the batch's end it is seen
+        // running, without waiting for a file it might write.
+        const QByteArray shutdownMark = "zolvane-shutdown-" + QByteArray::number(getpid());
+        qputenv("ZOLVANE_SHUTDOWN_COMMAND", "sleep 600; : " + shutdownMark);
         frame()->chShutdown->setChecked(true);
+        const auto endShutdowns = qScopeGuard([&] {
+            for (pid_t pid : ProcessesWithArgument(shutdownMark))
+                ::kill(pid, SIGKILL);
+        });
         const int logRowsBefore = logWindowTexts().size();
 
         runBatch();
@@ -372,9 +440,9 @@ private slots:
         QVERIFY(!form()->bbStartProcess->isEnabled()); // until Quit
         QVERIFY(!frame()->SpeedButtonQuit->isHidden());
         QVERIFY(!form()->Timer1->isActive());
-        // No shutdown after a failed batch.
-        QTest::qWait(300);
-        QVERIFY(!QFileInfo::exists(marker));
+        // No shutdown after a failed batch (its command would run by now: it is started, and
+        // known to run, before the batch's final report returns).
+        QCOMPARE(ProcessesWithArgument(shutdownMark), QList<pid_t>());
         quit();
     }
 
@@ -425,8 +493,10 @@ private slots:
 
     void stopAbortsTheBatch()
     {
-        const QStringList inputs = freshInputs({m_longWav, "tools/stereo8k.wav"});
-        addFiles(inputs);
+        const QStringList second = freshInputs({"tools/stereo8k.wav"});
+        const QString first = anHourOfSilence();
+        QVERIFY(!first.isEmpty());
+        addFiles({first, second[0]});
         QCOMPARE(list()->topLevelItemCount(), 2);
         const int logRowsBefore = logWindowTexts().size();
 
@@ -445,6 +515,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(form(), "bbStartProcessClick"));
         QCOMPARE(m_log.size(), eventsBefore);
 
+        EndNoticeWatch stoppedJobEnds(form()->DosCommand1, [] { return ChildrenNamed("Kandrum.exe").isEmpty(); });
         frame()->SpeedButtonStop->click();
 
         QVERIFY(!form()->BatchRunning());
@@ -463,7 +534,8 @@ private slots:
 
         // The stopped job's end notice starts nothing: no further row, no second job.
         const QStringList after = batchLogTexts();
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedJobEnds.Handled, 20000);
+        QVERIFY(RunQueuedCalls());
         QCOMPARE(batchLogTexts(), after);
         QVERIFY(!form()->DosCommand1->IsRunning());
         QVERIFY(!QFileInfo::exists(outputOf(1)));
@@ -481,7 +553,8 @@ private slots:
         const auto restore = qScopeGuard([] { qunsetenv("KANDRUM_NO_TMPFILE"); });
 
         // The real transcoder: it takes its ".part" away itself when asked to end.
-        addFiles(freshInputs({m_longWav}));
+        freshInputs({});
+        addFiles({anHourOfSilence()});
         QString output = outputOf(0);
         form()->bbStartProcessClick();
         QTRY_VERIFY_WITH_TIMEOUT(form()->DosCommand1->Lines().size() > 3, 20000);
@@ -743,67 +816,94 @@ private slots:
         addFiles(inputs);
         QCOMPARE(list()->topLevelItemCount(), 3);
 
-        struct Sample {
+        // What the frame shows at one moment, with the job that runs then.
+        struct Shown {
             int job, filePos, fileMax, batchPos, batchMax;
-            QString fileLabel, batchLabel, elapsed, remaining, totalElapsed, totalRemaining;
+            QString fileLabel, batchLabel, elapsed, remaining, totalElapsed, totalRemaining, title;
         };
-        QList<Sample> samples;
-        QTimer sampler;
-        sampler.setInterval(20);
+        const auto shownNow = [this] {
+            const TProgressFrame *f = frame();
+            return Shown{form()->RowIndex, f->ProgressBar1->value(), f->ProgressBar1->maximum(), f->ProgressBar2->value(),
+                         f->ProgressBar2->maximum(), f->lbPercentCurrentTrack->text(), f->lbTotalPercent->text(),
+                         f->lbElapsedVal->text(), f->lbRemainingVal->text(), f->lbTotalElapsedVal->text(),
+                         f->lbTotalRemainingVal->text(), form()->windowTitle()};
+        };
+        // Every value each bar takes, as it takes it: the file bar is written before the total
+        // bar, so each value of the total bar comes with the file bar of the same line.
+        QList<Shown> fileBar, batchBar;
+        // The whole frame whenever a line has been shown (the title is written after the bars and
+        // labels) and at each tick of the clocks.
+        QList<Shown> frames;
         const QString grabPath = qEnvironmentVariable("ZOLVANE_BATCH_GRAB");
         bool grabbed = false;
-        connect(&sampler, &QTimer::timeout, this, [&] {
-            if (!form()->BatchRunning())
-                return;
+        {
+            QObject guard;
             TProgressFrame *f = frame();
-            samples << Sample{form()->RowIndex, f->ProgressBar1->value(), f->ProgressBar1->maximum(), f->ProgressBar2->value(),
-                              f->ProgressBar2->maximum(), f->lbPercentCurrentTrack->text(), f->lbTotalPercent->text(),
-                              f->lbElapsedVal->text(), f->lbRemainingVal->text(), f->lbTotalElapsedVal->text(),
-                              f->lbTotalRemainingVal->text()};
-            if (!grabPath.isEmpty() && !grabbed && f->ProgressBar1->value() * 2 > f->ProgressBar1->maximum()
-                && f->lbElapsedVal->text() != QLatin1String("00:00:00")) {
-                grabbed = f->grab().save(grabPath);
-            }
-        });
-        sampler.start();
-        runBatch();
-        sampler.stop();
+            connect(f->ProgressBar1, &QProgressBar::valueChanged, &guard, [&] { fileBar << shownNow(); });
+            connect(f->ProgressBar2, &QProgressBar::valueChanged, &guard, [&] { batchBar << shownNow(); });
+            const auto whole = [&] {
+                if (!form()->BatchRunning())
+                    return;
+                frames << shownNow();
+                if (!grabPath.isEmpty() && !grabbed && f->ProgressBar1->value() * 2 > f->ProgressBar1->maximum()
+                    && f->lbElapsedVal->text() != QLatin1String("00:00:00")) {
+                    grabbed = f->grab().save(grabPath);
+                }
+            };
+            // Connected after the window's own handlers, so these see what those wrote.
+            connect(form(), &QWidget::windowTitleChanged, &guard, whole);
+            connect(form()->Timer1, &QTimer::timeout, &guard, whole);
+            connect(form()->Timer2, &QTimer::timeout, &guard, whole);
+            runBatch();
+        }
 
-        QVERIFY(!samples.isEmpty());
         const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
         const QRegularExpression filePercent(QStringLiteral("^\\d+,00 %$"));
         const QRegularExpression batchPercent(QStringLiteral("^\\d+\\.\\d\\d %$"));
-        int lastFilePos = 0;
-        bool sawFileMax = false, sawPercent = false;
-        for (const Sample &s : samples) {
+        QVERIFY(!frames.isEmpty());
+        bool sawPercent = false;
+        for (const Shown &s : frames) {
             QVERIFY(time.match(s.elapsed).hasMatch());
             QVERIFY(time.match(s.remaining).hasMatch());
             QVERIFY(time.match(s.totalElapsed).hasMatch());
             QVERIFY(time.match(s.totalRemaining).hasMatch());
-            QVERIFY(filePercent.match(s.fileLabel).hasMatch());
-            QVERIFY(s.batchLabel == QLatin1String("00,00 %") || batchPercent.match(s.batchLabel).hasMatch());
-            // The file bar keeps its place from an earlier batch until the first handled line of
-            // this one, which is when the total bar (at 0 at every batch end) moves too.
-            if (s.job == 0 && s.batchPos > 0) {
-                // The long file: the reader's 300 s; the batch: 301.5 s, a half to the even.
-                sawFileMax = true;
+            QVERIFY2(filePercent.match(s.fileLabel).hasMatch(), qPrintable(s.fileLabel));
+            QVERIFY2(s.batchLabel == QLatin1String("00,00 %") || batchPercent.match(s.batchLabel).hasMatch(),
+                     qPrintable(s.batchLabel));
+            // While the long file runs, from its first handled line (which moves the total bar,
+            // at 0 at every batch end) to its end (which puts the title back): the reader's
+            // 300 s; the batch: 301.5 s, a half to the even. The title follows the percentage.
+            if (s.job == 0 && s.batchPos > 0 && s.title != QLatin1String("Zolvane")) {
+                sawPercent = true;
                 QCOMPARE(s.fileMax, 300);
                 QCOMPARE(s.batchMax, 302);
-                QVERIFY(s.filePos >= lastFilePos);
-                lastFilePos = s.filePos;
-                if (s.filePos > 0) {
-                    sawPercent = true;
-                    QCOMPARE(s.fileLabel, QString::number(std::nearbyint(s.filePos * 100.0 / 300)) + ",00 %");
-                    QCOMPARE(s.batchPos, s.filePos);
-                }
+                QCOMPARE(s.fileLabel, QString::number(std::nearbyint(s.filePos * 100.0 / 300)) + ",00 %");
+                QCOMPARE(s.batchPos, s.filePos);
+                QCOMPARE(s.title, s.fileLabel + " - Zolvane");
             }
         }
-        QVERIFY(sawFileMax);
         QVERIFY(sawPercent);
+        // The file bar of the first job only moves on, against the file's 300 s.
+        int lastFilePos = 0;
+        for (const Shown &s : fileBar) {
+            if (s.job != 0)
+                continue;
+            QCOMPARE(s.fileMax, 300);
+            QVERIFY2(s.filePos >= lastFilePos, qPrintable(QStringLiteral("%1 after %2").arg(s.filePos).arg(lastFilePos)));
+            lastFilePos = s.filePos;
+        }
+        // The total bar moves with it while the first job runs.
+        bool sawBatch = false;
+        for (const Shown &s : batchBar) {
+            if (s.job != 0)
+                continue;
+            sawBatch = true;
+            QCOMPARE(s.batchMax, 302);
+            QCOMPARE(s.batchPos, s.filePos);
+        }
+        QVERIFY(sawBatch);
         // The handled lines come every 7 s of audio: the last one is within 7 s of the end.
         QVERIFY2(lastFilePos >= 290, qPrintable(QString::number(lastFilePos)));
-        // The title followed the file's percentage.
-        QVERIFY(m_titles.filter(QRegularExpression(QStringLiteral("^[1-9]\\d*,00 % - Zolvane$"))).size() > 3);
         QCOMPARE(m_titles.last(), QStringLiteral("Zolvane"));
         QCOMPARE(hint(), QStringLiteral("Done"));
         if (!grabPath.isEmpty())
@@ -1033,27 +1133,22 @@ private slots:
         QObject::connect(form()->chOTAMode, &QCheckBox::toggled, &guard, [&](bool on) {
             gainTicked << (on ? "on" : "off");
         });
-        QTimer watch;
-        QByteArray lastCommand;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (form()->DosCommand1->CommandLine != lastCommand) {
-                lastCommand = form()->DosCommand1->CommandLine;
-                commandLines << QString::fromLocal8Bit(lastCommand);
-            }
+        // The command line each job ran, taken when the job's status row goes (its end, or the
+        // start of its second pass).
+        QObject::connect(batchLog()->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &guard, [&] {
+            const QString command = QString::fromLocal8Bit(form()->DosCommand1->CommandLine);
+            if (commandLines.isEmpty() || commandLines.last() != command)
+                commandLines << command;
         });
-        watch.start(1);
         runBatch();
-        watch.stop();
         QDir::setCurrent(oldCwd);
-        if (commandLines.isEmpty() || commandLines.last() != QString::fromLocal8Bit(form()->DosCommand1->CommandLine))
-            commandLines << QString::fromLocal8Bit(form()->DosCommand1->CommandLine);
 
         // The mux row unticked the gain mode before its command was built, the list row ticked it.
         QCOMPARE(gainTicked, (QStringList{"off", "on"}));
         QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
         // Ticking the gain mode again puts it back to the first entry of the MP3 page's list.
         QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")));
-        QCOMPARE(commandLines.last(), row(1)->text(jcCmd));
+        QCOMPARE(commandLines, (QStringList{row(0)->text(jcCmd), row(1)->text(jcCmd)}));
         // Reading the list again measured the job and added no rows to the running batch.
         QCOMPARE(list()->topLevelItemCount(), 2);
         QCOMPARE(form()->RowIndex, 2);
@@ -1141,20 +1236,18 @@ private slots:
                      .isEmpty());
         const long rssBefore = StatusKiB("VmRSS");
         QVERIFY(rssBefore > 0);
-        const bool peakReset = ResetPeakMemory();
-        long rssMost = rssBefore;
-        QTimer sampler;
-        connect(&sampler, &QTimer::timeout, this, [&] {
-            rssMost = qMax(rssMost, StatusKiB("VmRSS"));
-            // Far past the bound: end the batch rather than the machine.
-            if (rssMost - rssBefore > 1024 * 1024 && form()->BatchRunning())
+        // The peak is what the system counts from here on, not what samples happen to see.
+        QVERIFY(ResetPeakMemory());
+        // Far past the bound: end the batch rather than the machine.
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, this, [&] {
+            if (StatusKiB("VmRSS") - rssBefore > 1024 * 1024 && form()->BatchRunning())
                 frame()->SpeedButtonStop->click();
         });
-        sampler.start(20);
+        guard.start(20);
         runBatch(60000);
-        sampler.stop();
-        if (peakReset)
-            rssMost = qMax(rssMost, StatusKiB("VmHWM"));
+        guard.stop();
+        const long rssMost = StatusKiB("VmHWM");
         QVERIFY2(rssMost - rssBefore < 100 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(rssMost - rssBefore)));
         QCOMPARE(hint(), QStringLiteral("Done"));
         const QList<QByteArray> lines = form()->DosCommand1->Lines();
@@ -1238,10 +1331,13 @@ private slots:
         QCOMPARE(frame()->ProgressBar1->maximum(), 250);
         QCOMPARE(frame()->lbPercentCurrentTrack->text(), QStringLiteral("56,00 %"));
         QTRY_COMPARE(form()->windowTitle(), QStringLiteral("56,00 % - Zolvane"));
+        QSignalSpy fileBarMoves(frame()->ProgressBar1, &QProgressBar::valueChanged);
         QVERIFY(step("1"));
-        // Lines 142 to 210 are only counted.
+        // Lines 142 to 210 are only counted: once they have been read, and what they scheduled
+        // for the frame has run, the bar has not moved.
         QTRY_COMPARE_WITH_TIMEOUT(form()->DosCommand1->Lines().size(), 210, 10000);
-        QTest::qWait(200);
+        QVERIFY(RunQueuedCalls());
+        QCOMPARE(fileBarMoves.size(), 0);
         QCOMPARE(frame()->ProgressBar1->value(), 141);
         QVERIFY(step("2"));
         QTRY_COMPARE(frame()->ProgressBar1->value(), 211);
@@ -1266,14 +1362,15 @@ private slots:
             for (QAction *other : f->Priority->actions())
                 QCOMPARE(other->isChecked(), other == c.item);
         }
-        // "Low" ticked: the program runs below normal, and so does the job it starts.
-        QCOMPARE(getpriority(PRIO_PROCESS, 0), NiceValueForPriorityClass(pcBelowNormal));
-        addFiles(freshInputs({m_longWav}));
+        // "Low" ticked: the program runs below normal (nice 10), and so does the job it starts.
+        QCOMPARE(getpriority(PRIO_PROCESS, 0), 10);
+        freshInputs({});
+        addFiles({anHourOfSilence()});
         f->bbStartProcessClick();
         QTRY_VERIFY_WITH_TIMEOUT(f->DosCommand1->Lines().size() > 2, 20000);
         const QList<pid_t> children = ChildrenNamed("Kandrum.exe");
         QCOMPARE(children.size(), 1);
-        QCOMPARE(NiceOfProcess(children[0]), NiceValueForPriorityClass(pcBelowNormal));
+        QCOMPARE(NiceOfProcess(children[0]), 10);
         frame()->SpeedButtonStop->click();
         QCOMPARE(hint(), QStringLiteral("Aborted"));
     }

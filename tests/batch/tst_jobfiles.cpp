@@ -37,6 +37,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -49,6 +50,10 @@ namespace {
 // A folder on a file system of 256 KiB, "" when none could be mounted (and why in g_whyNoSmall).
 QString g_smallFolder;
 QString g_whyNoSmall;
+// Whether the case that needs that file system was left out for the want of it: the whole run
+// then ends with the exit code that the test runner shows as skipped, and says why.
+bool g_fullFileSystemSkipped = false;
+constexpr int kSkippedExitCode = 77;
 
 bool WriteProcFile(const char *path, const QByteArray &text)
 {
@@ -493,8 +498,10 @@ private slots:
     // says that there was no space left.
     void aFullFileSystemIsTheReasonGiven()
     {
-        if (g_smallFolder.isEmpty())
+        if (g_smallFolder.isEmpty()) {
+            g_fullFileSystemSkipped = true;
             QSKIP(qPrintable(QStringLiteral("no small file system: ") + g_whyNoSmall));
+        }
         const auto empty = qScopeGuard([] {
             for (const QString &f : QDir(g_smallFolder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 QFile::remove(g_smallFolder + QLatin1Char('/') + f);
@@ -604,6 +611,13 @@ int main(int argc, char **argv)
         result = QTest::qExec(&test, argc, argv);
     }
     UnmountSmallFileSystem();
+    if (result == 0 && g_fullFileSystemSkipped) {
+        std::fprintf(stderr,
+                     "SKIPPED: aFullFileSystemIsTheReasonGiven did not run: no small file system: %s\n"
+                     "         (it needs a mount namespace: root, or unprivileged user namespaces)\n",
+                     qPrintable(g_whyNoSmall));
+        return kSkippedExitCode;
+    }
     return result;
 }
 

@@ -210,7 +210,7 @@ TEST(CmdlineCases, ViewerShowsWhatWasBuiltOnlyWhileTicked)
     KDCmdlSnapshot e = emptyList();
     e.chOTAViewKDCL = true;
     r = KDCmdlBuild(e);
-    EXPECT_EQ(r.viewerText, QString::fromLocal8Bit(r.CommandBase));
+    EXPECT_EQ(r.viewerText, QStringLiteral(R"("Kandrum.exe" -core( -input "" -output "" ))"));
 
     s.chOTAViewKDCL = false;
     EXPECT_FALSE(KDCmdlBuild(s).viewerVisible);

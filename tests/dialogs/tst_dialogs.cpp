@@ -295,14 +295,25 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("report.log"));
 
         QVERIFY(ZolvaneLog->SaveLog(list, path));
-        QCOMPARE(ReadFile(path), EncodeLogWindowFile(before));
+        // The row count, then each row: its one sub-item, its image, an empty caption and the
+        // text with its length, all little-endian.
+        QCOMPARE(ReadFile(path), QByteArray("\x03\x00", 2)
+                                     + QByteArray("\x01\x00" "\x00\x00\x00\x00" "\x00\x00" "\x1d\x00", 10)
+                                     + "[09:00:00] :  Zolvane started"
+                                     + QByteArray("\x01\x00" "\x01\x00\x00\x00" "\x00\x00" "\x24\x00", 10)
+                                     + "[09:00:01] :  Kandrum.exe is missing"
+                                     + QByteArray("\x01\x00" "\x03\x00\x00\x00" "\x00\x00" "\x22\x00", 10)
+                                     + "[09:00:02] :  caf\xc3\xa9" " encoder is old");
 
         list->clear();
         QVERIFY(ZolvaneLog->LoadLog(list, path));
         QCOMPARE(TZolvaneLog::RowsOfList(list), before);
         QCOMPARE(list->topLevelItemCount(), 3);
+        const QStringList texts{QStringLiteral("[09:00:00] :  Zolvane started"),
+                                QStringLiteral("[09:00:01] :  Kandrum.exe is missing"),
+                                QStringLiteral("[09:00:02] :  caf\u00e9 encoder is old")};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(list->topLevelItem(i)->text(1), QString::fromLocal8Bit(before[i].SubItems[0]));
+            QCOMPARE(list->topLevelItem(i)->text(1), texts[i]);
             QVERIFY(!list->topLevelItem(i)->icon(0).isNull());
         }
         // Saving what was loaded gives the same file again.
@@ -465,7 +476,8 @@ private slots:
         logAction("Saveas1")->trigger();
         QCOMPARE(proposed, QStringLiteral("Zolvane.log"));
         QCOMPARE(filters, QStringList{QStringLiteral("Log Files (*.log)")});
-        QCOMPARE(ReadFile(path), EncodeLogWindowFile(rows));
+        QCOMPARE(ReadFile(path), QByteArray("\x01\x00" "\x01\x00" "\x01\x00\x00\x00" "\x00\x00" "\x1f\x00", 12)
+                                     + "[12:00:00] :  through the menus");
 
         logAction("New1")->trigger();
         QCOMPARE(logList()->topLevelItemCount(), 0);
@@ -480,7 +492,6 @@ private slots:
     void saveAsAsksBeforeReplacingAFile()
     {
         AddRow(logList(), 0, QStringLiteral("[12:00:00] :  kept"));
-        const QList<TLogRow> rows = TZolvaneLog::RowsOfList(logList());
         const QString path = m_dir.filePath(QStringLiteral("older.log"));
         WriteFile(path, "an older file");
 
@@ -515,7 +526,8 @@ private slots:
                 QCOMPARE(ReadFile(path), QByteArray("an older file"));
             } else {
                 QCOMPARE(dialogs, 1);
-                QCOMPARE(ReadFile(path), EncodeLogWindowFile(rows));
+                QCOMPARE(ReadFile(path), QByteArray("\x01\x00" "\x01\x00" "\x00\x00\x00\x00" "\x00\x00" "\x12\x00", 12)
+                                             + "[12:00:00] :  kept");
             }
         }
     }

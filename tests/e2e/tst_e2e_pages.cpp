@@ -272,8 +272,10 @@ private slots:
         FileListWriter->btLstAddClick();
         FileListWriter->btOkClick(); // saves the list first, then loads it
         QCOMPARE(list()->topLevelItemCount(), 2);
+        // A second of Ogg Vorbis and half a second of WAV: the whole seconds are shown.
         const double seconds = TMainForm::RowSeconds(row(0)) + TMainForm::RowSeconds(row(1));
-        QCOMPARE(form()->Label1->text(), QStringLiteral("Duration: %1").arg(qint64(std::trunc(seconds))));
+        QVERIFY2(qAbs(seconds - 1.5) < 0.01, qPrintable(QString::number(seconds)));
+        QCOMPARE(form()->Label1->text(), QStringLiteral("Duration: 1"));
         QVERIFY(qAbs(form()->TotalDuration - seconds) < 1e-6);
         QCOMPARE(row(0)->text(jcOutputFilename), QStringLiteral("tone_stereo.mp3"));
         QCOMPARE(row(1)->text(jcOutputFilename), QStringLiteral("stereo8k.mp3"));
@@ -308,8 +310,8 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 1);
         QCOMPARE(row(0)->text(jcOutputFilename), QStringLiteral("five.wav"));
         const double muxSeconds = TMainForm::RowSeconds(row(0));
-        QVERIFY(muxSeconds > 0);
-        QCOMPARE(form()->Label1->text(), QStringLiteral("Duration: %1").arg(qint64(std::trunc(muxSeconds))));
+        QVERIFY2(qAbs(muxSeconds - 0.5) < 0.01, qPrintable(QString::number(muxSeconds))); // six mono files of half a second
+        QCOMPARE(form()->Label1->text(), QStringLiteral("Duration: 0"));
         QVERIFY(qAbs(form()->TotalDuration - muxSeconds) < 1e-6);
         runBatch();
         verifyDoneReport();

@@ -154,8 +154,14 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QVERIFY(!firstBytes.isEmpty());
-        QTest::qWait(1100); // a rewrite would show in the modification time
-        const QDateTime firstTime = QFileInfo(first).lastModified();
+        // A time long past, so that any rewrite shows in the modification time.
+        const QDateTime firstTime = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        {
+            QFile f(first);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(firstTime, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(QFileInfo(first).lastModified(), firstTime);
         runBatch();
         verifyDoneReport();
         form()->rbMP3Ch2->setChecked(true);
@@ -300,8 +306,9 @@ private slots:
     {
         Mp3Cbr(form(), 128);
         m_jobs.reset(new QTemporaryDir);
-        const QString input = m_jobs->filePath(QStringLiteral("long tone.wav"));
-        QVERIFY(WriteToneWav(input, 300));
+        // An hour: the job still runs when it is looked at below.
+        const QString input = m_jobs->filePath(QStringLiteral("long silence.wav"));
+        QVERIFY(WriteSilentWav(input, 3600));
         addFiles({input});
         QCOMPARE(list()->topLevelItemCount(), 1);
         const QString output = outputOf(0);
@@ -321,17 +328,19 @@ private slots:
         QCOMPARE(hint(), QStringLiteral("Aborted"));
         QCOMPARE(batchLogTexts().last(), LanguageStrings.TranscodingAborted);
 
-        // The transcoder is gone and has taken its unfinished file with it.
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->DosCommand1->IsRunning(), 10000);
-        QTest::qWait(200);
+        // The transcoder ends and takes its unfinished file with it: the folder comes back to what
+        // it was, but for the job's log (named after the output it was writing).
+        const QString log = QFileInfo(form()->InputListView->topLevelItem(0)->text(jcOutputFilename)).completeBaseName()
+                            + QStringLiteral(".log");
+        const auto entriesButLog = [&] {
+            QStringList after = folderEntries();
+            after.removeAll(log);
+            return after;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(entriesButLog(), before, 20000);
         QFile f(output);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("older file"));
-        QStringList after = folderEntries();
-        // The job's log is named after the output it was writing.
-        after.removeAll(QFileInfo(form()->InputListView->topLevelItem(0)->text(jcOutputFilename)).completeBaseName()
-                        + QStringLiteral(".log"));
-        QCOMPARE(after, before);
     }
 };
 

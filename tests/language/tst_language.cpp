@@ -70,12 +70,12 @@ private slots:
         };
         QCOMPARE(caption(LangWindow::Main, "AdvSettings"), caption(LangWindow::Main, "btnAdvSettings"));
         QCOMPARE(caption(LangWindow::Main, "Start"), caption(LangWindow::Main, "bbStartProcess"));
-        QCOMPARE(caption(LangWindow::Kaparto, "btCancel"), english.ReadString("MUX", "Cancel", {}));
-        QCOMPARE(caption(LangWindow::Kaparto, "lbChan"), english.ReadString("DTSImport", "Channels", {}));
-        QCOMPARE(caption(LangWindow::Kaparto, "lbDuration"), english.ReadString("DTSImport", "Duration", {}));
+        QCOMPARE(caption(LangWindow::Kaparto, "btCancel"), QStringLiteral("&Cancel"));
+        QCOMPARE(caption(LangWindow::Kaparto, "lbChan"), QStringLiteral("Channels :"));
+        QCOMPARE(caption(LangWindow::Kaparto, "lbDuration"), QStringLiteral("Duration :"));
         // Keys that share a name in two sections are two keys.
-        QCOMPARE(caption(LangWindow::Main, "rbMP3Ch2"), english.ReadString("MAIN", "VORBISChan2", {}));
-        QCOMPARE(caption(LangWindow::Main, "rbVORBISOutputCh2"), english.ReadString("MAIN", "VORBISChan2", {}));
+        QCOMPARE(caption(LangWindow::Main, "rbMP3Ch2"), QStringLiteral("Stereo"));
+        QCOMPARE(caption(LangWindow::Main, "rbVORBISOutputCh2"), QStringLiteral("Stereo"));
         QCOMPARE(tickedItems(), QStringList{"Eng"});
     }
 
@@ -148,9 +148,9 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().contains(folder.filePath(QString::fromUtf8("Français.ini"))), qPrintable(messages.first()));
         // Said in the language whose texts stay.
-        QCOMPARE(messages.first(), TIniFile(kLangDir + "Deutsch.ini")
-                                       .ReadString("MAIN", "LanguageFileMissing", {})
-                                       .arg(folder.filePath(QString::fromUtf8("Français.ini"))));
+        QCOMPARE(messages.first(), QStringLiteral("Die Sprachdatei \u201e%1\u201c fehlt oder kann nicht gelesen werden. "
+                                                  "Die Texte bleiben, wie sie sind.")
+                                       .arg(folder.filePath(QStringLiteral("Fran\u00e7ais.ini"))));
         QCOMPARE(MainForm->findChild<QMenu *>("File1")->title(), germanFile);
         QCOMPARE(LanguageStrings.TranscodingStarted, germanStart);
         QCOMPARE(tickedItems(), QStringList{"de"});
@@ -181,7 +181,11 @@ private slots:
         MainForm->LanguageFolder = kLangDir.toLocal8Bit();
         QCOMPARE(messages.size(), 1);
         QVERIFY(!LanguageStrings.LanguageNotRegular.isEmpty());
-        QCOMPARE(messages.first(), LanguageStrings.LanguageNotRegular.arg(QString::fromLocal8Bit(pipe.c_str())));
+        // Said in the language whose texts stay.
+        QCOMPARE(messages.first(), QStringLiteral("Die Sprachdatei \"%1\" ist keine regul\u00e4re Datei und wurde nicht "
+                                                  "gelesen. Die Texte bleiben unver\u00e4ndert.")
+                                       .arg(folder.filePath(QStringLiteral("Fran\u00e7ais.ini"))));
+        QCOMPARE(germanFile, QStringLiteral("&Datei"));
         QCOMPARE(MainForm->findChild<QMenu *>("File1")->title(), germanFile);
         QCOMPARE(tickedItems(), QStringList{"de"});
         MainForm->EngClick();
@@ -192,7 +196,6 @@ private slots:
     void sideToolMessagesFollowTheLanguage()
     {
         item("de")->trigger();
-        const TIniFile german(kLangDir + "Deutsch.ini");
         QStringList messages;
         SideTools::MessageHook = [&messages](QWidget *, const QString &text, bool) { messages << text; };
         for (QLineEdit *edit : KDMuxFileWizard->findChildren<QLineEdit *>())
@@ -201,8 +204,8 @@ private slots:
         SideTools::MessageHook = nullptr;
         auto *left = KDMuxFileWizard->findChild<QAbstractButton *>(QStringLiteral("btnLF"));
         const QString channel = left->toolTip().isEmpty() ? left->text() : left->toolTip();
-        QCOMPARE(messages, QStringList{german.ReadString("MUX", "MuxNoChannelFile", {}).arg(channel)});
-        QCOMPARE(LanguageStrings.ReplaceFileQuestion, german.ReadString("MAIN", "ReplaceFileQuestion", {}));
+        QCOMPARE(messages, QStringList{QStringLiteral("F\u00fcr \u201e%1\u201c ist keine Datei gew\u00e4hlt.").arg(channel)});
+        QCOMPARE(LanguageStrings.ReplaceFileQuestion, QStringLiteral("M\u00f6chten Sie die Datei ersetzen?"));
         MainForm->EngClick();
     }
 
@@ -214,15 +217,13 @@ private slots:
         const QString englishButton = MainForm->findChild<QPushButton *>("bbStartProcess")->text();
         item("de")->trigger();
         QCOMPARE(tickedItems(), QStringList{"de"});
-        const TIniFile german(kLangDir + "Deutsch.ini");
-        QCOMPARE(LanguageStrings.TranscodingStarted, german.ReadString("MAIN", "TranscodingStarted", {}));
+        QCOMPARE(LanguageStrings.TranscodingStarted, QStringLiteral("Umwandlung gestartet."));
         QVERIFY(LanguageStrings.TranscodingStarted != englishStart);
         QVERIFY(MainForm->findChild<QWidget *>("bbStartProcess")->property("text").toString() != englishButton);
-        QCOMPARE(item("Start")->text(), german.ReadString("MAIN", "btnStart", {}));
+        QCOMPARE(item("Start")->text(), QStringLiteral("Verarbeitung starten"));
         item("Fr")->trigger();
         QCOMPARE(tickedItems(), QStringList{"Fr"});
-        QCOMPARE(MainForm->findChild<QMenu *>("File1")->title(),
-                 TIniFile(kLangDir + QString::fromUtf8("Français.ini")).ReadString("MAIN", "MenuFile1", {}));
+        QCOMPARE(MainForm->findChild<QMenu *>("File1")->title(), QStringLiteral("&Fichier"));
         MainForm->EngClick();
         QCOMPARE(LanguageStrings.TranscodingStarted, englishStart);
     }

@@ -4,9 +4,12 @@
 #include "UMainGlobals.h"
 #include "UMain.h"
 #include "ZolvaneApp.h"
+#include "ModalAnswer.h"
 
 #include <QtTest>
 #include <QtWidgets>
+
+#include <memory>
 
 namespace {
 
@@ -529,15 +532,13 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, dialog);
         QString shown;
-        QTimer::singleShot(20, [&shown] {
-            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                shown = modal->objectName();
-                // The tool-path dialog ends only by its OK button.
-                if (modal->metaObject()->indexOfMethod("btOkClick()") >= 0)
-                    QMetaObject::invokeMethod(modal, "btOkClick");
-                else
-                    modal->reject();
-            }
+        ModalAnswer answer([&shown](QWidget *modal) {
+            shown = modal->objectName();
+            // The tool-path dialog ends only by its OK button.
+            if (modal->metaObject()->indexOfMethod("btOkClick()") >= 0)
+                QMetaObject::invokeMethod(modal, "btOkClick");
+            else if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
         });
         if (auto *button = MainForm->findChild<QPushButton *>(item))
             button->click();
@@ -597,18 +598,17 @@ private slots:
 
         QStringList shown;
         const auto closeWhenShown = [&shown] {
-            QTimer::singleShot(20, [&shown] {
-                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                    shown << dialog->objectName();
+            return new ModalAnswer([&shown](QWidget *modal) {
+                shown << modal->objectName();
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
                     dialog->reject();
-                }
             });
         };
-        closeWhenShown();
+        std::unique_ptr<ModalAnswer> closer(closeWhenShown());
         MainForm->MiCreatemuxFile->trigger();
         for (const QString &name : edits)
             QCOMPARE(wizard->findChild<QLineEdit *>(name)->text(), QString());
-        closeWhenShown();
+        closer.reset(closeWhenShown());
         MainForm->MiCreateLstFile->trigger();
         QCOMPARE(list->count(), 0);
         QCOMPARE(shown, (QStringList{"KDMuxFileWizard", "FileListWriter"}));

@@ -298,6 +298,9 @@ TEST(JobOutputs, PartFilesOfACommand)
         // The 5.1 MP3 encoder: its output, or the input's name with ".mp3".
         {R"("/p/Aud-X/audx.exe" HGHQ "/in/six.ac3" "/out/six.mp3")", {"/out/six.mp3.part"}},
         {R"("/p/Aud-X/audx.exe" STDQ "/in/v1.2/six.ac3" -soundtouch( -tempo 5 ))", {"/in/v1.2/six.mp3.part"}},
+        // The encoder as it lies on disk, whatever the case of its name.
+        {R"("/p/Aud-X/AUDX.EXE" HGHQ "/in/six.ac3" "/out/six.mp3")", {"/out/six.mp3.part"}},
+        {R"("/p/Aud-X/AudX.exe" STDQ "/in/six.ac3")", {"/in/six.mp3.part"}},
         {R"("/k/Kandrum.exe" -core( -input "/in/a.wav" ))", {}},
         {"", {}},
     };
@@ -336,6 +339,8 @@ TEST(JobOutputs, HandEditedCommandWritesFreeNames)
          R"("/k/Kandrum.exe" -core( -input "/in/x.ac3" -output "/out/six_1.mp3" ) -ogg( -q 5 -6ch 1 ))"},
         {R"("/p/Aud-X/audx.exe" HGHQ "/out/six.mp3" "/out/six.mp3")",
          R"("/p/Aud-X/audx.exe" HGHQ "/out/six.mp3" "/out/six_1.mp3")"},
+        {R"("/p/Aud-X/Audx.EXE" HGHQ "/in/six.ac3" "/out/six.mp3")",
+         R"("/p/Aud-X/Audx.EXE" HGHQ "/in/six.ac3" "/out/six_1.mp3")"},
         {"", ""},
     };
     for (const Case &c : cases) {
@@ -405,6 +410,8 @@ TEST(JobOutputs, ResultFilesOfACommand)
          {"/out/x_FL.wav", "/out/x_FR.wav", "/out/x_C.wav", "/out/x_LFE.wav", "/out/x_SL.wav", "/out/x_SR.wav"}},
         {R"("/p/Aud-X/audx.exe" HGHQ "/in/six.ac3" "/out/six.mp3")", {"/out/six.mp3"}},
         {R"("/p/Aud-X/audx.exe" STDQ "/in/six.ac3" -soundtouch( -tempo 5 ))", {"/in/six.mp3"}},
+        {R"("/p/Aud-X/AUDX.EXE" HGHQ "/in/six.ac3" "/out/six.mp3")", {"/out/six.mp3"}},
+        {R"("/p/Aud-X/AudX.Exe" STDQ "/in/six.ac3")", {"/in/six.mp3"}},
         {R"("/k/Kandrum.exe" -core( -input "/in/a.wav" -output "" ))", {}},
         {"", {}},
     };
@@ -461,6 +468,8 @@ TEST(JobOutputs, ChosenNameInAnEditedCommand)
          R"(Kandrum.exe -core( -input /in/a.wav -output "/new/my take.mp3" ))"},
         {R"("/p/Aud-X/audx.exe" HGHQ "/in/six.ac3" "/out/six.mp3")",
          R"("/p/Aud-X/audx.exe" HGHQ "/in/six.ac3" "/new/my take.mp3")"},
+        {R"("/p/Aud-X/AUDX.EXE" HGHQ "/in/six.ac3" "/out/six.mp3")",
+         R"("/p/Aud-X/AUDX.EXE" HGHQ "/in/six.ac3" "/new/my take.mp3")"},
         // Without an output there is nothing to replace.
         {R"("/k/Kandrum.exe" -core( -input "/in/a.wav" ))", R"("/k/Kandrum.exe" -core( -input "/in/a.wav" ))"},
     };

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "ProcessMemory.h"
+#include "QueuedCalls.h"
 #include "DosCommand.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,6 @@ QByteArray Child(const std::vector<const char *> &steps)
     return cmd;
 }
 
-// Runs the event loop until the condition holds or the time is up.
 // Runs the event loop (sleeping while it has nothing to do) until the condition holds or the
 // time is up.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
@@ -72,13 +72,6 @@ bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
         loop.exec();
     }
     return true;
-}
-
-void Spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    WaitUntil([&] { return t.elapsed() >= ms; }, ms + 1000);
 }
 
 struct Delivery {
@@ -188,7 +181,7 @@ bool ProcessGone(pid_t pid)
             const qsizetype close = text.lastIndexOf(')');
             return close >= 0 && text.mid(close + 2, 1) == "Z";
         },
-        3000);
+        10000);
 }
 
 pid_t PidAfter(const QByteArray &marker, const QList<QByteArray> &texts)
@@ -346,7 +339,7 @@ TEST(DosCommand, StopEndsTheWholeProcessGroup)
     EXPECT_TRUE(ProcessGone(grandchild));
 
     r.Cmd.Stop(); // nothing left to stop
-    Spin(100);
+    EXPECT_TRUE(RunQueuedCalls());
     EXPECT_EQ(r.NoticeCount, 1);
 }
 
@@ -436,7 +429,8 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
     Recorder r;
     const long rssBefore = StatusKiB("VmRSS");
     ASSERT_GT(rssBefore, 0);
-    const bool peakReset = ResetPeakMemory();
+    // The peak is what the system counts from here on, not what the handler happens to see.
+    ASSERT_TRUE(ResetPeakMemory());
     long rssMost = rssBefore;
     qsizetype longest = 0;
     int partials = 0;
@@ -458,8 +452,7 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
     ASSERT_TRUE(r.Run(Child({"u:52428800", "w:[00:00:05:00] 10 %", "s:100", "w:\\r\\nnext\\n", "x:0"}), 60000));
     EXPECT_LT(t.elapsed(), 60000);
     EXPECT_EQ(r.Cmd.EndStatus(), 8);
-    if (peakReset)
-        rssMost = qMax(rssMost, StatusKiB("VmHWM"));
+    rssMost = qMax(rssMost, StatusKiB("VmHWM"));
     EXPECT_LT(rssMost - rssBefore, 100 * 1024) << "KiB more than before the run";
     EXPECT_LE(longest, MaxLineLength);
 
@@ -652,8 +645,8 @@ TEST(DosCommand, AnEmptyCommandLineDoesNothing)
     ASSERT_TRUE(r.Run(Child({"w:kept\\n"})));
     r.Cmd.CommandLine.clear();
     r.Cmd.Execute();
-    EXPECT_FALSE(r.Cmd.IsRunning());
-    Spin(200);
+    EXPECT_FALSE(r.Cmd.IsRunning()); // no run was started, so none can end
+    EXPECT_TRUE(RunQueuedCalls());
     EXPECT_EQ(r.NoticeCount, 1);
     EXPECT_EQ(r.Cmd.Lines(), QList<QByteArray>{"kept"});
     EXPECT_EQ(r.Cmd.EndStatus(), 8);
@@ -720,23 +713,25 @@ TEST(DosCommand, InputLinesReachTheChildOnlyAfterExecute)
         r.Cmd.Execute();
         r.Cmd.InputLines().Add(QByteArray(300000, 'q'));
         r.Cmd.InputLines().Add("more\n");
-        Spin(200);
+        // The worker has taken the large text and is writing it into the full pipe.
+        ASSERT_TRUE(WaitUntil([&] { return r.Cmd.InputLines().Count() < 2; }));
         r.Cmd.Stop();
-        ASSERT_TRUE(WaitUntil([&] { return r.NoticeCount == 1; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return r.NoticeCount == 1; }));
         EXPECT_EQ(r.Cmd.EndStatus(), 9);
     }
     {
         SCOPED_TRACE("a child that has closed its input");
         Recorder r;
         r.Cmd.InputToOutput = true;
-        r.Cmd.CommandLine = Child({"i", "s:400", "x:6"});
+        r.Cmd.CommandLine = Child({"i", "w:closed\n", "s:400", "x:6"});
         r.Cmd.Execute();
-        Spin(150);
+        // Given once the child has closed its input.
+        ASSERT_TRUE(WaitUntil([&] { return !r.Deliveries.empty(); }));
         r.Cmd.InputLines().Add("lost\n");
         ASSERT_TRUE(WaitUntil([&] { return r.NoticeCount == 1; }));
         EXPECT_EQ(r.Cmd.EndStatus(), 8);
         EXPECT_EQ(r.Cmd.ExitCode(), 6u);
-        EXPECT_TRUE(r.Deliveries.empty()); // what could not be written is not echoed
+        EXPECT_EQ(r.Texts(), QList<QByteArray>{"closed"}); // what could not be written is not echoed
     }
 }
 
@@ -755,7 +750,8 @@ TEST(DosCommand, TheEndNoticeMayStartTheNextRun)
     };
     ASSERT_TRUE(r.Run(Child({"w:run 1\\n"})));
     ASSERT_TRUE(WaitUntil([&] { return r.NoticeCount == 3; }));
-    Spin(100);
+    EXPECT_FALSE(r.Cmd.IsRunning()); // the third notice started nothing
+    EXPECT_TRUE(RunQueuedCalls());
     EXPECT_EQ(r.NoticeCount, 3);
     EXPECT_EQ(r.Texts(), (QList<QByteArray>{"run 1", "run 2", "run 3"}));
     EXPECT_EQ(linesAtNotice, (std::vector<int>{1, 2, 3})); // each line before its notice
@@ -808,9 +804,9 @@ TEST(DosCommand, DestroyingTheComponentEndsItsChild)
         ASSERT_GT(grandchild, 0);
         int notices = 0;
         r->Cmd.OnTerminated = [&](QObject *, quint32) { ++notices; };
-        delete r;
+        delete r; // returns once its worker has ended
         EXPECT_TRUE(ProcessGone(grandchild));
-        Spin(100);
+        EXPECT_TRUE(RunQueuedCalls());
         EXPECT_EQ(notices, 0);
     }
     {
@@ -828,7 +824,7 @@ TEST(DosCommand, DestroyingTheComponentEndsItsChild)
         cmd->CommandLine = Child({"f:50000", "h"});
         cmd->Execute();
         ASSERT_TRUE(WaitUntil([&] { return deleted; }));
-        Spin(200);
+        EXPECT_TRUE(RunQueuedCalls());
         EXPECT_EQ(notices, 0);
     }
 }

@@ -997,8 +997,7 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY2(closer.seen.isEmpty(), qPrintable(closer.seen.join(QLatin1Char(' '))));
         QCOMPARE(kandrum, QString::fromLatin1(kTranscoderPath));
-        QCOMPARE(file, TIniFile(folder.filePath(QStringLiteral("Deutsch.ini"))).ReadString("MAIN", "MenuFile1", {}));
-        QVERIFY(!file.isEmpty());
+        QCOMPARE(file, QStringLiteral("&Datei"));
         QFile written(SettingsPath());
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();

@@ -1095,7 +1095,9 @@ private slots:
         QVERIFY(m_messages.first().second);
         QVERIFY2(m_messages.first().first.contains(told), qPrintable(m_messages.first().first));
         QVERIFY(In<QPlainTextEdit>(f, "Memo2")->toPlainText().contains(m_messages.first().first));
-        QTest::qWait(200);
+        // The splitter was not started: a run that was would still be running, since its output
+        // waits for this thread.
+        QVERIFY(!f->DosCommand()->IsRunning());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("song.mp3")});
         f->hide();
     }

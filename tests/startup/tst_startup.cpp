@@ -167,7 +167,11 @@ private slots:
     {
         // Regional settings with a decimal comma must not reach numbers the program converts.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        const bool commaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        QVERIFY2(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"),
+                 "the locale de_DE.UTF-8 is missing (scripts/install-deps.sh generates it)");
+        char before[16];
+        std::snprintf(before, sizeof before, "%.1f", 1.5);
+        QCOMPARE(before, "1,5"); // the comma that must not reach the program's numbers
 
         const SessionLog log = RunSession(nullptr, [] { MainForm->Quit1->trigger(); });
 
@@ -182,8 +186,7 @@ private slots:
         QCOMPARE(log.displayNameWhileTitled, QStringLiteral("Zolvane"));
         QCOMPARE(log.aboutVersion, QStringLiteral("Version : 0.2.2.0 RC1"));
         QCOMPARE(log.localeNumber, QStringLiteral("1.5"));
-        if (commaLocale)
-            QCOMPARE(log.cNumber, QStringLiteral("1.5"));
+        QCOMPARE(log.cNumber, QStringLiteral("1.5"));
         // Without a settings file the tool-path dialog is shown at the first showing.
         QCOMPARE(log.modalDialogs, QStringList{QStringLiteral("ExeBrowse")});
         QVERIFY(MainForm == nullptr && AdvancedSet == nullptr && ExeBrowse == nullptr);

@@ -8,6 +8,17 @@
 
 #include <cmath>
 
+// The 44-byte header of a 16-bit PCM WAV file of `frames` frames.
+inline QByteArray WavHeader(quint64 frames, quint32 rate, quint16 channels)
+{
+    const quint32 bytesPerFrame = 2u * channels;
+    const quint32 dataBytes = quint32(frames * bytesPerFrame);
+    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    return "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(rate)
+           + u32(rate * bytesPerFrame) + u16(quint16(bytesPerFrame)) + u16(16) + "data" + u32(dataBytes);
+}
+
 // A 16-bit WAV file of a 440 Hz tone, the same in every channel: `milliseconds` long at `rate`
 // Hz with `channels` channels.
 inline bool WriteToneWavOf(const QString &path, qint64 milliseconds, quint32 rate, quint16 channels)
@@ -17,12 +28,7 @@ inline bool WriteToneWavOf(const QString &path, qint64 milliseconds, quint32 rat
         return false;
     const quint32 bytesPerFrame = 2u * channels;
     const quint64 frames = quint64(milliseconds) * rate / 1000;
-    const quint32 dataBytes = quint32(frames * bytesPerFrame);
-    auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-    const QByteArray header = "RIFF" + u32(36 + dataBytes) + "WAVEfmt " + u32(16) + u16(1) + u16(channels)
-                              + u32(rate) + u32(rate * bytesPerFrame) + u16(quint16(bytesPerFrame)) + u16(16)
-                              + "data" + u32(dataBytes);
+    const QByteArray header = WavHeader(frames, rate, channels);
     if (f.write(header) != header.size())
         return false;
     // One second of the tone (a whole number of its periods at the common rates), written again
@@ -48,4 +54,18 @@ inline bool WriteToneWavOf(const QString &path, qint64 milliseconds, quint32 rat
 inline bool WriteToneWav(const QString &path, int seconds)
 {
     return WriteToneWavOf(path, qint64(seconds) * 1000, 44100, 2);
+}
+
+// A 16-bit stereo 44.1 kHz WAV file of silence, `seconds` long, whose samples take no room on
+// disk (the file is all hole after its header). An hour of it makes the transcoder print far more
+// progress than a pipe holds, so its job cannot end while the program reads none of it: a test
+// that checks a running job between two turns of the event loop finds it still running.
+inline bool WriteSilentWav(const QString &path, int seconds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const quint64 frames = quint64(seconds) * 44100;
+    const QByteArray header = WavHeader(frames, 44100, 2);
+    return f.write(header) == header.size() && f.resize(header.size() + qint64(frames * 4));
 }
