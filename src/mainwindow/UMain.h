@@ -512,6 +512,8 @@ private:
     double CurrentFileSeconds(int *channels = nullptr);
 
     bool m_batchRunning = false;
+    // The seconds of the whole batch as its start took them from ListDuration.
+    double m_batchSeconds = 0.0;
     // What lasts the running batch: the files its jobs were given, the current job with its
     // serial, command, ".part" files and what its child printed, and whether a job failed.
     BatchRun m_batch;

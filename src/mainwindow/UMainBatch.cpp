@@ -79,19 +79,9 @@ QString TranscoderPath()
     return edKandrum ? edKandrum->text() : QString();
 }
 
-// The extension of a file name from its last ".", lower-cased ("" without one).
-QString LowerExtension(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot).toLower();
-}
-
 bool IsListOrMuxRow(const QTreeWidgetItem *row)
 {
-    if (!row)
-        return false;
-    const QString ext = LowerExtension(row->text(jcFilename));
-    return ext == QLatin1String(".lst") || ext == QLatin1String(".mux");
+    return row && IsListOrMuxFile(row->text(jcFilename));
 }
 
 int BarPosition(const QProgressBar *bar)
@@ -292,6 +282,9 @@ void TMainForm::bbStartProcessClick()
         }
         ListDuration = *seconds;
     }
+    // The batch's total: the batch bar's scale for every job of this batch. A list or mux row
+    // measures its own files in ListDuration while its job runs and gives the total back after.
+    m_batchSeconds = ListDuration;
 
     // A path that names no file gets the same answer as a wrong name: the helper-file check that
     // follows would otherwise blame a helper beside a transcoder that is not there.
@@ -367,7 +360,7 @@ void TMainForm::LaunchNextFile()
     row->setSelected(true);
 
     const QString filename = row->text(jcFilename);
-    const QString ext = LowerExtension(filename);
+    const QString ext = LowerFileExt(filename);
     if (ext == QLatin1String(".lst") || ext == QLatin1String(".mux")) {
         if (ext == QLatin1String(".lst")) {
             if (!chOTAMode->isChecked())
@@ -542,8 +535,9 @@ void TMainForm::EndOfJob(const JobOutcome &outcome)
         ProgressFrame1->lbPercentCurrentTrack->setText(kZeroPercent);
     DoneSeconds = BarPosition(ProgressFrame1->ProgressBar2);
     SetWindowAndApplicationTitle(kZolvane);
+    // The rows after a list or mux row go on with the batch's total.
     if (IsListOrMuxRow(BatchJobRow()))
-        ListDuration = 0.0;
+        ListDuration = m_batchSeconds;
     ++RowIndex;
     // One failed job makes the whole batch end with the error report.
     ProgressFrame1->SpeedButtonStop->setToolTip(m_batch.HadFailure ? kError : kDone);
@@ -559,6 +553,8 @@ void TMainForm::EndOfJob(const JobOutcome &outcome)
 void TMainForm::EndOfBatch()
 {
     TProgressFrame *f = ProgressFrame1;
+    // A batch stopped while a list or mux row ran leaves the list's total as it found it.
+    ListDuration = m_batchSeconds;
     const QString hint = f->SpeedButtonStop->toolTip();
     if (hint == kDone) {
         AddBatchLogRow(0, LanguageStrings.TranscodingFinished);
@@ -883,7 +879,8 @@ void TMainForm::Parse_Kandrum(const QString &line)
         c.GainMode = cbOTAMode->currentText();
         c.FileName = row ? row->text(jcFilename) : QString();
         c.ListDuration = ListDuration;
-        c.TotalDuration = TotalDuration;
+        // One scale for the batch bar through the whole batch, whatever kind of row runs.
+        c.TotalDuration = m_batchSeconds;
         c.RowDuration = row ? row->text(jcDuration) : QString();
         c.DoneSeconds = DoneSeconds;
         switch (BarScaleOfJob(c.FileName)) {

@@ -94,11 +94,6 @@ QString SystemErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString Lower(const QString &s)
-{
-    return s.toLower();
-}
-
 QWidget *AdvancedControl(const char *name)
 {
     return AdvancedSet ? AdvancedSet->findChild<QWidget *>(QLatin1String(name)) : nullptr;
@@ -431,7 +426,7 @@ void TMainForm::AddMp3(const QString &FileName)
 {
     if (!MPEGfile->ReadFromFile(LocalPath(FileName)) || !MPEGfile->Valid())
         return;
-    const ProbeText t = MPEGProbeText(*MPEGfile, Lower(ExtractFileExt(FileName)));
+    const ProbeText t = MPEGProbeText(*MPEGfile, LowerFileExt(FileName));
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
 }
@@ -542,7 +537,7 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
 
     if (!IsMuxFile(path)) {
         for (const QString &name : names) {
-            switch (ProbeKindOfListLine(Lower(ExtractFileExt(name)))) {
+            switch (ProbeKindOfListLine(LowerFileExt(name))) {
             case ProbeKind::AC3: AddAC3(name); break;
             case ProbeKind::WAV: AddWav(name); break;
             case ProbeKind::MPEG: AddMp3(name); break;
@@ -618,7 +613,7 @@ void TMainForm::Open1Click()
         if (IsListOrMuxFile(name))
             OpenKDTFile(name.toLocal8Bit());
         else
-            AddFileTotheList(name, Lower(ExtractFileExt(name)));
+            AddFileTotheList(name, LowerFileExt(name));
     }
     ShowListDuration();
     RecountTotalDuration();
@@ -714,7 +709,7 @@ void TMainForm::WMDropFiles(const QList<QByteArray> &names)
         if (IsListOrMuxFile(name))
             OpenKDTFile(name8);
         else
-            AddFileTotheList(name, Lower(ExtractFileExt(name)));
+            AddFileTotheList(name, LowerFileExt(name));
     }
     ShowListDuration();
     RecountTotalDuration();
@@ -728,7 +723,7 @@ void TMainForm::WMDropFiles(const QList<QByteArray> &names)
 
 void TMainForm::WAVasInput(const QByteArray &FileName)
 {
-    const QString ext = Lower(ExtractFileExt(QString::fromLocal8Bit(FileName)));
+    const QString ext = LowerFileExt(QString::fromLocal8Bit(FileName));
     if (ext == QLatin1String(".ac3")) {
         if (!chAzidDC->isChecked())
             chAzidDC->setChecked(true);
