@@ -335,6 +335,8 @@ void TMainForm::LaunchProcess()
     ProgressFrame1->show();
 
     m_batchRunning = true;
+    // While the batch runs the gain box shows the user's choice, whichever row runs.
+    ShowSelectedRowGain();
     BeginBatch(m_batch);
     AddBatchLogRow(0, LanguageStrings.TranscodingStarted);
     LaunchNextFile();
@@ -361,13 +363,9 @@ void TMainForm::LaunchNextFile()
 
     const QString filename = row->text(jcFilename);
     const QString ext = LowerFileExt(filename);
+    // A list row's job runs with the gain mode, a mux row's without (the builder applies it to
+    // the row's command): the box keeps the user's choice for the rows after it.
     if (ext == QLatin1String(".lst") || ext == QLatin1String(".mux")) {
-        if (ext == QLatin1String(".lst")) {
-            if (!chOTAMode->isChecked())
-                chOTAMode->setChecked(true);
-        } else if (chOTAMode->isChecked()) {
-            chOTAMode->setChecked(false);
-        }
         // The file is read again only to measure the job: rows that reading it would add to the
         // running batch are taken out again.
         ListDuration = 0.0;
@@ -421,12 +419,11 @@ void TMainForm::LaunchNextFile()
                    BatchOptionsText(choice, row->text(jcCmd), QString::fromLocal8Bit(OutputModeArg)));
     AddLogLine(jobText, LogKindInformation);
 
-    if (choice.Page == KDPage::MP3 && choice.MP3Surround && chOTAMode->isChecked())
-        chOTAMode->setChecked(false);
+    // The job's own gain mode tells its status; the 5.1 MP3 encoder applies none.
+    const bool gainPass = m_gainChoice.InJobStatus(filename, choice.Page == KDPage::MP3 && choice.MP3Surround);
     const QString refused = m_batch.RefusedOutput;
     if (refused.isEmpty())
-        m_statusRow = AddBatchLogRow(
-            0, TextOfKey(JobStatusKey(choice.Page, chOTAMode->isChecked(), cbOTAMode->currentText())));
+        m_statusRow = AddBatchLogRow(0, TextOfKey(JobStatusKey(choice.Page, gainPass, cbOTAMode->currentText())));
     ScrollBatchLogToEnd();
 
     bbStartProcess->setEnabled(false);

@@ -196,6 +196,7 @@ void TMainForm::ConnectJobList()
     // delay option and the command line show what its job runs with.
     connect(InputListView, &QTreeWidget::itemSelectionChanged, this, [this] {
         ShowSelectedRowDelay();
+        ShowSelectedRowGain();
         KDCmdl();
     });
 }
@@ -752,6 +753,7 @@ void TMainForm::ClearList2Click()
     // The names of the next rows give their delays again.
     m_delayChoice.Reset();
     DetectDelay(QByteArray(), edOTADelay);
+    ShowSelectedRowGain();
     Untick(chOTAViewKDCL);
     ListDuration = 0.0;
     TotalDuration = 0.0;
@@ -796,6 +798,7 @@ void TMainForm::RemoveUnchecked2Click()
 void TMainForm::InputListViewClick()
 {
     ShowSelectedRowDelay();
+    ShowSelectedRowGain();
     KDCmdl();
 }
 
@@ -1060,6 +1063,16 @@ void TMainForm::DetectDelay(const QByteArray &FileName, QLineEdit *DelayEdit)
     lbOTADelay->setEnabled(shown.Ticked);
     if (chOTADelay->isChecked() != shown.Ticked)
         chOTADelay->setChecked(shown.Ticked);
+}
+
+void TMainForm::ShowSelectedRowGain()
+{
+    const QTreeWidgetItem *row = SelectedRow(InputListView);
+    const bool shown = m_gainChoice.Shown(row ? row->text(jcFilename) : QString(), m_batchRunning);
+    if (chOTAMode->isChecked() == shown)
+        return;
+    const QScopedValueRollback<bool> showing(m_showingGain, true);
+    chOTAMode->setChecked(shown);
 }
 
 void TMainForm::ShowSelectedRowDelay()

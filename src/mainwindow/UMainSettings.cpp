@@ -233,7 +233,8 @@ void TMainForm::SaveGeneralSettings(TIniFile &ini)
     w.Integer("ssrc", StoredSampleRateChoice(cbSSRC));
     w.Box("boost_check", chBoost->isChecked());
     w.Integer("boost", cbBoost->currentIndex());
-    w.Box("gain_check", chOTAMode->isChecked());
+    // The user's choice, not a list or mux row's gain mode that the box may show.
+    w.Box("gain_check", m_gainChoice.Ticked());
     w.Text("gain", ChosenGainMode(cbOTAMode));
     w.Box("delay_check", chOTADelay->isChecked());
     w.Text("delay", edOTADelay->text());

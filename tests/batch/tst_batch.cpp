@@ -1003,7 +1003,7 @@ private slots:
         quit();
     }
 
-    void listAndMuxRowsSetTheGainModeBeforeTheirCommandLine()
+    void listAndMuxRowsRunWithTheirOwnGainMode()
     {
         const QStringList inputs =
             freshInputs({"tools/six.mux", "tools/mono1.wav", "tools/mono2.wav", "tools/mono3.wav", "tools/mono4.wav",
@@ -1048,11 +1048,11 @@ private slots:
         if (commandLines.isEmpty() || commandLines.last() != QString::fromLocal8Bit(form()->DosCommand1->CommandLine))
             commandLines << QString::fromLocal8Bit(form()->DosCommand1->CommandLine);
 
-        // The mux row unticked the gain mode before its command was built, the list row ticked it.
-        QCOMPARE(gainTicked, (QStringList{"off", "on"}));
+        // The mux row's command was built without the gain mode, the list row's with it; the box
+        // kept the user's choice, and the list row runs with the user's mode.
+        QVERIFY2(gainTicked.isEmpty(), qPrintable(gainTicked.join(' ')));
         QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
-        // Ticking the gain mode again puts it back to the first entry of the MP3 page's list.
-        QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")));
+        QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -G 1 )")));
         QCOMPARE(commandLines.last(), row(1)->text(jcCmd));
         // Reading the list again measured the job and added no rows to the running batch.
         QCOMPARE(list()->topLevelItemCount(), 2);
