@@ -1,7 +1,7 @@
-// The gain mode that a list or mux row's job runs with belongs to that job alone: the real main
-// window, clicked as the user does, with a transcoder in front of the build's own that writes
-// down the arguments of every job; then the box, and the settings file the window leaves at exit,
-// read by the next session.
+// The gain mode that a list or mux row's job runs with belongs to that job alone, as the delay
+// that a row's name carries belongs to its row: the real main window, clicked as the user does,
+// with a transcoder in front of the build's own that writes down the arguments of every job;
+// then the box, and the settings file the window leaves at exit, read by the next session.
 
 #include "BatchWindow.h"
 #include "IniFile.h"
@@ -324,6 +324,38 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain_check"), QString()), QStringLiteral("1"));
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("PreGain"));
         QVERIFY(gainBox()->isChecked());
+    }
+
+    // The delay a row's name carries is shown for that row, but is no choice of the user's: the
+    // program's exit with that row selected stores none, and the next session runs a row
+    // without a delay in its name without one.
+    void aNamesDelayStaysWithItsRow()
+    {
+        form()->PageControl1->setCurrentWidget(form()->TabSheet6);
+        form()->rbWAVOutput->setChecked(true);
+        const QString named = m_jobs->filePath(QStringLiteral("c DELAY 500ms.wav"));
+        QVERIFY(WriteToneWavOf(named, 500, 44100, 2));
+        addFiles({named});
+        QVERIFY(row(0)->isSelected());
+        QVERIFY(form()->chOTADelay->isChecked());
+        QCOMPARE(form()->edOTADelay->text(), QStringLiteral("500"));
+
+        restartSession();
+        const TIniFile ini(SettingsPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay_check"), QString()), QStringLiteral("0"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay"), QString()), QStringLiteral("0"));
+        QVERIFY(!form()->chOTADelay->isChecked());
+
+        edKandrum()->setText(m_wrapper.Path());
+        const QString plain = m_jobs->filePath(QStringLiteral("b.wav"));
+        QVERIFY(WriteToneWavOf(plain, 500, 44100, 2));
+        addFiles({plain});
+        QVERIFY(!form()->chOTADelay->isChecked());
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        const QList<Argv> jobs = m_wrapper.StartedJobs();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(!HasArgument(jobs.at(0), "-d"));
     }
 };
 
