@@ -1003,7 +1003,7 @@ private slots:
         quit();
     }
 
-    void listAndMuxRowsRunWithTheirOwnGainMode()
+    void listAndMuxRowsSetTheGainModeBeforeTheirCommandLine()
     {
         const QStringList inputs =
             freshInputs({"tools/six.mux", "tools/mono1.wav", "tools/mono2.wav", "tools/mono3.wav", "tools/mono4.wav",
