@@ -9,6 +9,7 @@
 #include "LanguageStrings.h"
 #include "MPEGaudio.h"
 #include "OggVorbis.h"
+#include "Paths.h"
 #include "SideToolSupport.h"
 #include "URessources.h"
 #include "UExeBrowser.h"
@@ -41,11 +42,7 @@ static const QString InputFilter = QStringLiteral(
 // The lower-cased extension with its point; paths may use either slash.
 static QString LowerExtension(const QString &path)
 {
-    QString name = path;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot).toLower();
+    return LowerFileExt(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 QString SplitterType(const QString &input)

@@ -1,6 +1,7 @@
 #include "KDCmdlGather.h"
 
 #include "AACOptionRules.h"
+#include "GainChoice.h"
 #include "JobRow.h"
 #include "KDCmdlGrammar.h"
 #include "UAdvanced.h"
@@ -169,7 +170,8 @@ KDCmdlSnapshot gather(const KDCmdlWindows &w, QTreeWidget *&list, QTreeWidgetIte
     s.cbAzidDC = m.text("cbAzidDC");
     s.chOTADelay = m.checked("chOTADelay");
     s.edOTADelay = m.text("edOTADelay");
-    s.chOTAMode = m.checked("chOTAMode");
+    // A list or mux row's job has its own gain mode; any other runs with the box.
+    s.chOTAMode = JobRunsWithGainMode(s.selectedRow.Filename, m.checked("chOTAMode"));
     s.cbOTAMode = ChosenGainMode(qobject_cast<QComboBox *>(m.find("cbOTAMode")));
     s.chSSRC = m.checked("chSSRC");
     s.cbSSRC = m.text("cbSSRC");

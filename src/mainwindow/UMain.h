@@ -4,6 +4,7 @@
 
 #include "BatchRun.h"
 #include "DelayChoice.h"
+#include "GainChoice.h"
 #include "DosCommand.h"
 #include "JobListRules.h"
 #include "OutputParse.h"
@@ -377,6 +378,12 @@ private:
     // What the user chose for the delay option; each row's delay follows from it (DetectDelay).
     DelayChoice m_delayChoice;
     bool m_showingDelay = false; // the window sets the delay option to show a row's delay
+    // What the user chose for the gain mode; each row's gain mode follows from it.
+    GainChoice m_gainChoice;
+    bool m_showingGain = false; // the window sets the gain box to show a row's gain mode
+    // The gain box as m_gainChoice shows it for the selected row (the user's choice while a
+    // batch runs); showing is no choice of the user's.
+    void ShowSelectedRowGain();
     // ---- Presets: the Presets menu's twelve families (UMainPresets.cpp) ----------------------
 public slots:
     // One handler per family; the clicked item's "tag" property selects the row.
@@ -512,6 +519,8 @@ private:
     double CurrentFileSeconds(int *channels = nullptr);
 
     bool m_batchRunning = false;
+    // The seconds of the whole batch as its start took them from ListDuration.
+    double m_batchSeconds = 0.0;
     // What lasts the running batch: the files its jobs were given, the current job with its
     // serial, command, ".part" files and what its child printed, and whether a job failed.
     BatchRun m_batch;

@@ -79,19 +79,9 @@ QString TranscoderPath()
     return edKandrum ? edKandrum->text() : QString();
 }
 
-// The extension of a file name from its last ".", lower-cased ("" without one).
-QString LowerExtension(const QString &fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot).toLower();
-}
-
 bool IsListOrMuxRow(const QTreeWidgetItem *row)
 {
-    if (!row)
-        return false;
-    const QString ext = LowerExtension(row->text(jcFilename));
-    return ext == QLatin1String(".lst") || ext == QLatin1String(".mux");
+    return row && IsListOrMuxFile(row->text(jcFilename));
 }
 
 int BarPosition(const QProgressBar *bar)
@@ -292,6 +282,9 @@ void TMainForm::bbStartProcessClick()
         }
         ListDuration = *seconds;
     }
+    // The batch's total: the batch bar's scale for every job of this batch. A list or mux row
+    // measures its own files in ListDuration while its job runs and gives the total back after.
+    m_batchSeconds = ListDuration;
 
     // A path that names no file gets the same answer as a wrong name: the helper-file check that
     // follows would otherwise blame a helper beside a transcoder that is not there.
@@ -342,6 +335,8 @@ void TMainForm::LaunchProcess()
     ProgressFrame1->show();
 
     m_batchRunning = true;
+    // While the batch runs the gain box shows the user's choice, whichever row runs.
+    ShowSelectedRowGain();
     BeginBatch(m_batch);
     AddBatchLogRow(0, LanguageStrings.TranscodingStarted);
     LaunchNextFile();
@@ -367,14 +362,10 @@ void TMainForm::LaunchNextFile()
     row->setSelected(true);
 
     const QString filename = row->text(jcFilename);
-    const QString ext = LowerExtension(filename);
+    const QString ext = LowerFileExt(filename);
+    // A list row's job runs with the gain mode, a mux row's without (the builder applies it to
+    // the row's command): the box keeps the user's choice for the rows after it.
     if (ext == QLatin1String(".lst") || ext == QLatin1String(".mux")) {
-        if (ext == QLatin1String(".lst")) {
-            if (!chOTAMode->isChecked())
-                chOTAMode->setChecked(true);
-        } else if (chOTAMode->isChecked()) {
-            chOTAMode->setChecked(false);
-        }
         // The file is read again only to measure the job: rows that reading it would add to the
         // running batch are taken out again.
         ListDuration = 0.0;
@@ -428,12 +419,11 @@ void TMainForm::LaunchNextFile()
                    BatchOptionsText(choice, row->text(jcCmd), QString::fromLocal8Bit(OutputModeArg)));
     AddLogLine(jobText, LogKindInformation);
 
-    if (choice.Page == KDPage::MP3 && choice.MP3Surround && chOTAMode->isChecked())
-        chOTAMode->setChecked(false);
+    // The job's own gain mode tells its status; the 5.1 MP3 encoder applies none.
+    const bool gainPass = m_gainChoice.InJobStatus(filename, choice.Page == KDPage::MP3 && choice.MP3Surround);
     const QString refused = m_batch.RefusedOutput;
     if (refused.isEmpty())
-        m_statusRow = AddBatchLogRow(
-            0, TextOfKey(JobStatusKey(choice.Page, chOTAMode->isChecked(), cbOTAMode->currentText())));
+        m_statusRow = AddBatchLogRow(0, TextOfKey(JobStatusKey(choice.Page, gainPass, cbOTAMode->currentText())));
     ScrollBatchLogToEnd();
 
     bbStartProcess->setEnabled(false);
@@ -542,8 +532,9 @@ void TMainForm::EndOfJob(const JobOutcome &outcome)
         ProgressFrame1->lbPercentCurrentTrack->setText(kZeroPercent);
     DoneSeconds = BarPosition(ProgressFrame1->ProgressBar2);
     SetWindowAndApplicationTitle(kZolvane);
+    // The rows after a list or mux row go on with the batch's total.
     if (IsListOrMuxRow(BatchJobRow()))
-        ListDuration = 0.0;
+        ListDuration = m_batchSeconds;
     ++RowIndex;
     // One failed job makes the whole batch end with the error report.
     ProgressFrame1->SpeedButtonStop->setToolTip(m_batch.HadFailure ? kError : kDone);
@@ -559,6 +550,8 @@ void TMainForm::EndOfJob(const JobOutcome &outcome)
 void TMainForm::EndOfBatch()
 {
     TProgressFrame *f = ProgressFrame1;
+    // A batch stopped while a list or mux row ran leaves the list's total as it found it.
+    ListDuration = m_batchSeconds;
     const QString hint = f->SpeedButtonStop->toolTip();
     if (hint == kDone) {
         AddBatchLogRow(0, LanguageStrings.TranscodingFinished);
@@ -883,7 +876,8 @@ void TMainForm::Parse_Kandrum(const QString &line)
         c.GainMode = cbOTAMode->currentText();
         c.FileName = row ? row->text(jcFilename) : QString();
         c.ListDuration = ListDuration;
-        c.TotalDuration = TotalDuration;
+        // One scale for the batch bar through the whole batch, whatever kind of row runs.
+        c.TotalDuration = m_batchSeconds;
         c.RowDuration = row ? row->text(jcDuration) : QString();
         c.DoneSeconds = DoneSeconds;
         switch (BarScaleOfJob(c.FileName)) {

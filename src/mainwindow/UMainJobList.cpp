@@ -94,11 +94,6 @@ QString SystemErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString Lower(const QString &s)
-{
-    return s.toLower();
-}
-
 QWidget *AdvancedControl(const char *name)
 {
     return AdvancedSet ? AdvancedSet->findChild<QWidget *>(QLatin1String(name)) : nullptr;
@@ -201,6 +196,7 @@ void TMainForm::ConnectJobList()
     // delay option and the command line show what its job runs with.
     connect(InputListView, &QTreeWidget::itemSelectionChanged, this, [this] {
         ShowSelectedRowDelay();
+        ShowSelectedRowGain();
         KDCmdl();
     });
 }
@@ -431,7 +427,7 @@ void TMainForm::AddMp3(const QString &FileName)
 {
     if (!MPEGfile->ReadFromFile(LocalPath(FileName)) || !MPEGfile->Valid())
         return;
-    const ProbeText t = MPEGProbeText(*MPEGfile, Lower(ExtractFileExt(FileName)));
+    const ProbeText t = MPEGProbeText(*MPEGfile, LowerFileExt(FileName));
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
 }
@@ -542,7 +538,7 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
 
     if (!IsMuxFile(path)) {
         for (const QString &name : names) {
-            switch (ProbeKindOfListLine(Lower(ExtractFileExt(name)))) {
+            switch (ProbeKindOfListLine(LowerFileExt(name))) {
             case ProbeKind::AC3: AddAC3(name); break;
             case ProbeKind::WAV: AddWav(name); break;
             case ProbeKind::MPEG: AddMp3(name); break;
@@ -618,7 +614,7 @@ void TMainForm::Open1Click()
         if (IsListOrMuxFile(name))
             OpenKDTFile(name.toLocal8Bit());
         else
-            AddFileTotheList(name, Lower(ExtractFileExt(name)));
+            AddFileTotheList(name, LowerFileExt(name));
     }
     ShowListDuration();
     RecountTotalDuration();
@@ -714,7 +710,7 @@ void TMainForm::WMDropFiles(const QList<QByteArray> &names)
         if (IsListOrMuxFile(name))
             OpenKDTFile(name8);
         else
-            AddFileTotheList(name, Lower(ExtractFileExt(name)));
+            AddFileTotheList(name, LowerFileExt(name));
     }
     ShowListDuration();
     RecountTotalDuration();
@@ -728,7 +724,7 @@ void TMainForm::WMDropFiles(const QList<QByteArray> &names)
 
 void TMainForm::WAVasInput(const QByteArray &FileName)
 {
-    const QString ext = Lower(ExtractFileExt(QString::fromLocal8Bit(FileName)));
+    const QString ext = LowerFileExt(QString::fromLocal8Bit(FileName));
     if (ext == QLatin1String(".ac3")) {
         if (!chAzidDC->isChecked())
             chAzidDC->setChecked(true);
@@ -757,6 +753,7 @@ void TMainForm::ClearList2Click()
     // The names of the next rows give their delays again.
     m_delayChoice.Reset();
     DetectDelay(QByteArray(), edOTADelay);
+    ShowSelectedRowGain();
     Untick(chOTAViewKDCL);
     ListDuration = 0.0;
     TotalDuration = 0.0;
@@ -801,6 +798,7 @@ void TMainForm::RemoveUnchecked2Click()
 void TMainForm::InputListViewClick()
 {
     ShowSelectedRowDelay();
+    ShowSelectedRowGain();
     KDCmdl();
 }
 
@@ -1065,6 +1063,16 @@ void TMainForm::DetectDelay(const QByteArray &FileName, QLineEdit *DelayEdit)
     lbOTADelay->setEnabled(shown.Ticked);
     if (chOTADelay->isChecked() != shown.Ticked)
         chOTADelay->setChecked(shown.Ticked);
+}
+
+void TMainForm::ShowSelectedRowGain()
+{
+    const QTreeWidgetItem *row = SelectedRow(InputListView);
+    const bool shown = m_gainChoice.Shown(row ? row->text(jcFilename) : QString(), m_batchRunning);
+    if (chOTAMode->isChecked() == shown)
+        return;
+    const QScopedValueRollback<bool> showing(m_showingGain, true);
+    chOTAMode->setChecked(shown);
 }
 
 void TMainForm::ShowSelectedRowDelay()

@@ -212,6 +212,13 @@ void TMainForm::ConnectProcessingOptions()
     combo(cbSSRC, &TMainForm::cbSSRCChange);
     box(chBoost, &TMainForm::chBoostClick);
     combo(cbBoost, &TMainForm::cbBoostChange);
+    // The user's choice of the gain mode: every change of the box but the window's own showing
+    // of a row's gain mode (the user's clicks, the settings, the advanced dialog's manual gain).
+    m_gainChoice.BoxSet(chOTAMode->isChecked());
+    connect(chOTAMode, &QAbstractButton::toggled, this, [this](bool ticked) {
+        if (!m_showingGain)
+            m_gainChoice.BoxSet(ticked);
+    });
     box(chOTAMode, &TMainForm::chOTAModeClick);
     combo(cbOTAMode, &TMainForm::cbOTAModeChange);
     box(chOTADelay, &TMainForm::chOTADelayClick);
@@ -392,8 +399,10 @@ void TMainForm::chOTAModeClick()
 {
     const bool ticked = chOTAMode->isChecked();
     cbOTAMode->setEnabled(ticked);
+    // The box ticked to show a row's gain mode keeps the mode the user chose.
     if (ticked)
-        Refill(cbOTAMode, GainModesOfPage(PageControl1->currentWidget() == TabSheet1));
+        Refill(cbOTAMode, GainModesOfPage(PageControl1->currentWidget() == TabSheet1),
+               m_showingGain ? cbOTAMode->currentText() : QString());
     // The manual gain of the advanced dialog is the alternative to the gain mode.
     if (QWidget *manualGain = AdvancedManualGain())
         manualGain->setEnabled(!ticked);

@@ -233,10 +233,12 @@ void TMainForm::SaveGeneralSettings(TIniFile &ini)
     w.Integer("ssrc", StoredSampleRateChoice(cbSSRC));
     w.Box("boost_check", chBoost->isChecked());
     w.Integer("boost", cbBoost->currentIndex());
-    w.Box("gain_check", chOTAMode->isChecked());
+    // The user's choice, not a list or mux row's gain mode that the box may show.
+    w.Box("gain_check", m_gainChoice.Ticked());
     w.Text("gain", ChosenGainMode(cbOTAMode));
-    w.Box("delay_check", chOTADelay->isChecked());
-    w.Text("delay", edOTADelay->text());
+    // The delay the user gave, not the one a row's name carries that the option may show.
+    w.Box("delay_check", m_delayChoice.kind() == DelayChoice::Kind::Typed);
+    w.Text("delay", m_delayChoice.typed());
 
     w.Text("lang", CurrentLanguageName(this));
     w.Box("log", Log1->isChecked());

@@ -26,6 +26,18 @@ QString FileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString ExtractFileExt(const QString &path)
+{
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot >= start ? path.mid(dot) : QString();
+}
+
+QString LowerFileExt(const QString &path)
+{
+    return ExtractFileExt(path).toLower();
+}
+
 QString FindFileIgnoringCase(const QString &folder, const QString &name)
 {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);

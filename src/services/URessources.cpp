@@ -1,5 +1,6 @@
 #include "URessources.h"
 
+#include "Paths.h"
 #include "RegularFile.h"
 
 #include <QApplication>
@@ -158,12 +159,8 @@ QString MakeUniqueFileName(const QString &wantedPath)
     const qsizetype slash = wantedPath.lastIndexOf(Separator);
     const QString folder = wantedPath.left(slash + 1);
     QString name = wantedPath.mid(slash + 1);
-    QString extension;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        extension = name.mid(dot);
-        name.truncate(dot);
-    }
+    const QString extension = ExtractFileExt(name);
+    name.chop(extension.size());
     if (FileIsMissing(JoinFileName(folder, name, extension)))
         return wantedPath;
     name += QLatin1Char('_');

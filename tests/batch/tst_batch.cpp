@@ -1143,11 +1143,11 @@ private slots:
         runBatch();
         QDir::setCurrent(oldCwd);
 
-        // The mux row unticked the gain mode before its command was built, the list row ticked it.
-        QCOMPARE(gainTicked, (QStringList{"off", "on"}));
+        // The mux row's command was built without the gain mode, the list row's with it; the box
+        // kept the user's choice, and the list row runs with the user's mode.
+        QVERIFY2(gainTicked.isEmpty(), qPrintable(gainTicked.join(' ')));
         QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
-        // Ticking the gain mode again puts it back to the first entry of the MP3 page's list.
-        QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")));
+        QVERIFY(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -G 1 )")));
         QCOMPARE(commandLines, (QStringList{row(0)->text(jcCmd), row(1)->text(jcCmd)}));
         // Reading the list again measured the job and added no rows to the running batch.
         QCOMPARE(list()->topLevelItemCount(), 2);

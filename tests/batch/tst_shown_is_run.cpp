@@ -9,6 +9,7 @@
 #include "KDCmdlGather.h"
 #include "LanguageStrings.h"
 #include "MPEGaudio.h"
+#include "RecordingTranscoder.h"
 #include "ToneWav.h"
 #include "UEditKDCL.h"
 #include "UExeBrowser.h"
@@ -31,8 +32,7 @@
 
 namespace {
 
-// The arguments one job was started with, the program first, as the transcoder received them.
-using Argv = QList<QByteArray>;
+using Argv = RecordingTranscoder::Argv;
 
 double Mp3Seconds(const QString &path)
 {
@@ -52,35 +52,14 @@ class TestShownIsRun : public QObject, public BatchWindowTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_wrapper;                // the recording transcoder and its records
+    RecordingTranscoder m_wrapper; // the recording transcoder and its records
     QStringList m_messages;
 
     QTextEdit *editor() const { return KDCL->findChild<QTextEdit *>(QStringLiteral("RichEdit1")); }
-    QString records() const { return m_wrapper.filePath(QStringLiteral("records")); }
-    QString wrapperPath() const { return m_wrapper.filePath(QStringLiteral("Kandrum.exe")); }
-
-    // The jobs the transcoder was started for so far, in the order they started.
-    QList<Argv> startedJobs() const
-    {
-        QList<Argv> jobs;
-        const QDir dir(records());
-        for (const QString &name : dir.entryList({QStringLiteral("job-*")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            QByteArray content = f.readAll();
-            if (content.endsWith('\0'))
-                content.chop(1);
-            jobs << content.split('\0');
-        }
-        return jobs;
-    }
-
-    // The value that follows `option` among a job's arguments.
+    QList<Argv> startedJobs() const { return m_wrapper.StartedJobs(); }
     static QString argumentAfter(const Argv &argv, const char *option)
     {
-        const qsizetype i = argv.indexOf(QByteArray(option));
-        return i >= 0 && i + 1 < argv.size() ? QString::fromLocal8Bit(argv.at(i + 1)) : QString();
+        return RecordingTranscoder::ArgumentAfter(argv, option);
     }
 
     QStringList holdAll()
@@ -136,22 +115,7 @@ private slots:
         QVERIFY(WindowSetUp::CreateWindowsWithTheBuildsTranscoder());
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
 
-        // The recording transcoder: writes its arguments down, waits while its input's ".hold"
-        // file stands, then runs the build's transcoder with the same arguments.
-        QVERIFY(m_wrapper.isValid());
-        QVERIFY(QDir().mkpath(records()));
-        QFile script(wrapperPath());
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "records='" + records().toLocal8Bit() + "'\n"
-                     "printf '%s\\0' \"$0\" \"$@\" > \"$records/part.$$\"\n"
-                     "mv \"$records/part.$$\" \"$records/job-$(date +%s%N)\"\n"
-                     "input=; previous=\n"
-                     "for a in \"$@\"; do [ \"$previous\" = -input ] && input=$a; previous=$a; done\n"
-                     "while [ -e \"$input.hold\" ]; do sleep 0.05; done\n"
-                     "exec '" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe' \"$@\"\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(m_wrapper.Create());
 
         form()->resize(1000, 700);
         form()->show();
@@ -162,9 +126,8 @@ private slots:
     void init()
     {
         m_messages.clear();
-        QDir(records()).removeRecursively();
-        QVERIFY(QDir().mkpath(records()));
-        edKandrum()->setText(wrapperPath());
+        QVERIFY(m_wrapper.Clear());
+        edKandrum()->setText(m_wrapper.Path());
         form()->chOTAMode->setChecked(false);
         form()->ProgressFrame1->chShutdown->setChecked(false);
         m_jobs.reset(new QTemporaryDir);

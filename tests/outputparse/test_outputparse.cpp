@@ -5,6 +5,7 @@
 #include "OutputParse.h"
 
 #include "ChildProcess.h"
+#include "Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -89,23 +90,45 @@ TEST(OutputParse, LineKinds)
     EXPECT_EQ(AudXProgressText(Q("Progress: 45.")), Q(""));
 }
 
-TEST(OutputParse, TypeOfAJobChoosesTheBarScale)
+TEST(OutputParse, TypeOfAJobIsItsLastExtension)
 {
-    EXPECT_EQ(JobFileType(Q("a.b.ac3")), Q("b.ac3"));
-    EXPECT_EQ(JobFileType(Q("Song.MP3")), Q("mp3"));
+    // The name's extension (as every reading of a file's type takes it), the job's type, and
+    // the scale of the bars.
     struct Case {
         const char *name;
+        const char *extension;
+        const char *lowerExtension;
+        const char *type;
         BarScale scale;
     };
     const Case cases[] = {
-        {"x.ac3", BarScale::ReaderAC3},   {"x.WAV", BarScale::ReaderWAV},   {"x.mp2", BarScale::ReaderMPEG},
-        {"x.mpa", BarScale::ReaderMPEG},  {"x.ogg", BarScale::ReaderOgg},   {"x.lst", BarScale::ListFile},
-        {"x.mux", BarScale::ListFile},    {"movie.avi", BarScale::RowDuration},
-        {"my.movie.AVI", BarScale::RowDuration}, // the type is "movie.avi", the last extension counts
-        {"a.b.ac3", BarScale::None},      {"noext", BarScale::None},        {"x.flac", BarScale::None},
+        {"x.ac3", ".ac3", ".ac3", "ac3", BarScale::ReaderAC3},
+        {"x.WAV", ".WAV", ".wav", "wav", BarScale::ReaderWAV},
+        {"x.mp2", ".mp2", ".mp2", "mp2", BarScale::ReaderMPEG},
+        {"x.mpa", ".mpa", ".mpa", "mpa", BarScale::ReaderMPEG},
+        {"x.ogg", ".ogg", ".ogg", "ogg", BarScale::ReaderOgg},
+        {"x.lst", ".lst", ".lst", "lst", BarScale::ListFile},
+        {"x.mux", ".mux", ".mux", "mux", BarScale::ListFile},
+        {"movie.avi", ".avi", ".avi", "avi", BarScale::RowDuration},
+        // A dot before the extension belongs to the name.
+        {"Vol. 2 - Intro.mp3", ".mp3", ".mp3", "mp3", BarScale::ReaderMPEG},
+        {"a.b.ac3", ".ac3", ".ac3", "ac3", BarScale::ReaderAC3},
+        {"my.movie.AVI", ".AVI", ".avi", "avi", BarScale::RowDuration},
+        {"Live at St. Mary's.Mux", ".Mux", ".mux", "mux", BarScale::ListFile},
+        {"song.wav.lst", ".lst", ".lst", "lst", BarScale::ListFile},
+        {"/music/v1.0/Track 1.ogg", ".ogg", ".ogg", "ogg", BarScale::ReaderOgg},
+        // A dot in a folder is no extension of the file.
+        {"/music/v1.0/noext", "", "", "", BarScale::None},
+        {"noext", "", "", "", BarScale::None},
+        {"trailing.", ".", ".", "", BarScale::None},
+        {"x.flac", ".flac", ".flac", "flac", BarScale::None},
+        {"", "", "", "", BarScale::None},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExtractFileExt(Q(c.name)), Q(c.extension));
+        EXPECT_EQ(LowerFileExt(Q(c.name)), Q(c.lowerExtension));
+        EXPECT_EQ(JobFileType(Q(c.name)), Q(c.type));
         EXPECT_EQ(BarScaleOfJob(Q(c.name)), c.scale);
     }
 }
@@ -617,13 +640,13 @@ TEST(KandrumParser, SecondPassOfAGainJobReplacesTheStatusRow)
 
 TEST(KandrumParser, MaximaByTheTypeOfTheJob)
 {
-    // a.b.ac3 has the type b.ac3: no maximum is set, the bars keep their range, only the title
-    // changes.
+    // A type without a reader (a.b.flac): no maximum is set, the bars keep their range, only
+    // the title changes.
     {
         ProgressFrameState st;
         st.ParseCounter = 70;
         KandrumJobContext job = Mp3Job();
-        job.FileName = QStringLiteral("a.b.ac3");
+        job.FileName = QStringLiteral("a.b.flac");
         const KandrumLineEffects fx = ApplyKandrumLine(st, ProgressLine(30), job);
         EXPECT_EQ(st.File.Maximum, 100);
         EXPECT_EQ(st.Batch.Maximum, 100);
@@ -633,6 +656,22 @@ TEST(KandrumParser, MaximaByTheTypeOfTheJob)
         EXPECT_FALSE(fx.LabelsSet);
         EXPECT_TRUE(fx.TitleSet);
         EXPECT_EQ(st.Title, QStringLiteral("00,00 % - Zolvane"));
+    }
+    // A dot before the extension: the type is the last extension's, the labels and the title
+    // follow the file.
+    {
+        ProgressFrameState st;
+        st.ParseCounter = 70;
+        KandrumJobContext job = Mp3Job(/*fileSeconds=*/20, /*listDuration=*/40);
+        job.FileName = QStringLiteral("Vol. 2 - Intro.mp3");
+        job.DoneSeconds = 0;
+        const KandrumLineEffects fx = ApplyKandrumLine(st, ProgressLine(13), job);
+        EXPECT_EQ(st.File.Maximum, 20);
+        EXPECT_EQ(st.Batch.Maximum, 40);
+        EXPECT_EQ(st.FileLabel, QStringLiteral("65,00 %"));
+        EXPECT_EQ(st.BatchLabel, QStringLiteral("32.50 %"));
+        EXPECT_TRUE(fx.LabelsSet);
+        EXPECT_EQ(st.Title, QStringLiteral("65,00 % - Zolvane"));
     }
     // movie.avi takes its maximum from the row's Duration field.
     {

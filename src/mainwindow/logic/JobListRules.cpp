@@ -42,13 +42,6 @@ QString RatePieces(long long bitRate, long long sampleRate)
 
 // ---- Paths -----------------------------------------------------------------------------------
 
-QString ExtractFileExt(const QString &path)
-{
-    const qsizetype start = FileNameStart(path);
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot >= start ? path.mid(dot) : QString();
-}
-
 QString ChangeFileExt(const QString &path, const QString &extension)
 {
     const qsizetype start = FileNameStart(path);
@@ -90,13 +83,13 @@ ProbeKind ProbeKindOfListLine(const QString &lowerExt)
 
 bool IsListOrMuxFile(const QString &path)
 {
-    const QString ext = ExtractFileExt(path).toLower();
+    const QString ext = LowerFileExt(path);
     return ext == QLatin1String(".lst") || ext == QLatin1String(".mux");
 }
 
 bool IsMuxFile(const QString &path)
 {
-    return ExtractFileExt(path).toLower() == QLatin1String(".mux");
+    return LowerFileExt(path) == QLatin1String(".mux");
 }
 
 // ---- Row texts of the probes -----------------------------------------------------------------
@@ -214,7 +207,7 @@ OutputName OutputNameFor(const NamingChoice &choice, const QString &inputFileNam
         default: return renamed(".m4a"); // 3GPP, Nero, and no engine chosen
         }
     case KDPage::AC3:
-        if (ExtractFileExt(inputFileName).toLower() == QLatin1String(".ac3"))
+        if (LowerFileExt(inputFileName) == QLatin1String(".ac3"))
             return OutputName{ChangeFileExt(inputFileName, QStringLiteral(" ") + QString::number(visitNumber)
                                                                + QStringLiteral(".ac3")),
                               false};

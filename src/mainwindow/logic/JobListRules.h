@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KDCmdlGrammar.h"
+#include "Paths.h"
 
 #include <QString>
 #include <QList>
@@ -23,9 +24,6 @@ class TWAVfile;
 
 // ---- Paths -----------------------------------------------------------------------------------
 
-// The extension of a path: the text from the last "." of its file-name part on, dot included;
-// empty when the file name has none.
-QString ExtractFileExt(const QString &path);
 // The path with its extension replaced by `extension`, or with `extension` appended when it has
 // none.
 QString ChangeFileExt(const QString &path, const QString &extension);

@@ -1,6 +1,7 @@
 #include "KDCmdlGrammar.h"
 
 #include "CommandLineSplit.h"
+#include "Paths.h"
 
 #include <QLocale>
 
@@ -11,26 +12,17 @@ QString num(int v)
     return QLocale::c().toString(v);
 }
 
-// Extension of a file name: the text from the last "." after the last separator, or "".
-// A ":" is an ordinary character of a name here, not a drive delimiter.
-QString extensionOf(const QString &name)
-{
-    const int sep = name.lastIndexOf(QLatin1Char('/'));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > sep ? name.mid(dot) : QString();
-}
-
 // The name with its extension replaced by ext (appended when it has none).
 QString changeExtension(const QString &name, const QString &ext)
 {
-    const QString old = extensionOf(name);
+    const QString old = ExtractFileExt(name);
     return name.left(name.size() - old.size()) + ext;
 }
 
 // The name with its extension lower-cased and the rest unchanged.
 QString lowerExtension(const QString &name)
 {
-    const QString ext = extensionOf(name);
+    const QString ext = ExtractFileExt(name);
     return name.left(name.size() - ext.size()) + ext.toLower();
 }
 
@@ -45,7 +37,7 @@ QByteArray quoted(const QByteArray &text)
 
 bool isWav(const QString &filename)
 {
-    return extensionOf(filename).toLower() == QLatin1String(".wav");
+    return LowerFileExt(filename) == QLatin1String(".wav");
 }
 
 QByteArray programToken(const KDCmdlSnapshot &s)

@@ -1,6 +1,7 @@
 #include "OutputParse.h"
 
 #include "ChildProcess.h"
+#include "Paths.h"
 
 #include <QLatin1String>
 
@@ -113,7 +114,7 @@ QString AudXProgressText(const QString &line)
 
 QString JobFileType(const QString &fileName)
 {
-    return right(QStringLiteral("."), fileName).toLower();
+    return LowerFileExt(fileName).mid(1);
 }
 
 BarScale BarScaleOfJob(const QString &fileName)
@@ -129,8 +130,7 @@ BarScale BarScaleOfJob(const QString &fileName)
         return BarScale::ReaderOgg;
     if (type == QLatin1String("lst") || type == QLatin1String("mux"))
         return BarScale::ListFile;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && fileName.mid(dot).toLower() == QLatin1String(".avi"))
+    if (type == QLatin1String("avi"))
         return BarScale::RowDuration;
     return BarScale::None;
 }

@@ -55,8 +55,8 @@ constexpr int ParseCounterAfterError = 100;
 
 // ---- Bars and labels -------------------------------------------------------------------------
 
-// The type of a job by its input file name: the text after the first ".", lower-cased
-// ("movie.avi" -> "avi", "a.b.ac3" -> "b.ac3").
+// The type of a job by its input file name: its extension without the dot, lower-cased
+// ("movie.avi" -> "avi", "Vol. 2 - Intro.MP3" -> "mp3", "a.b.ac3" -> "ac3").
 QString JobFileType(const QString &fileName);
 
 // Where the maxima of the two bars come from, by the type of the current job.
@@ -123,7 +123,10 @@ struct KandrumJobContext {
     QString GainMode;          // the text of cbOTAMode
     QString FileName;          // the current row's Filename
     double FileSeconds = 0.0;  // the duration of the current file from the reader of its type
+    // The whole batch's seconds for the batch bar; for a list or mux row, the seconds of the
+    // files it names for its file bar.
     double ListDuration = 0.0;
+    // The whole batch's seconds, the batch bar's scale for a list or mux row.
     double TotalDuration = 0.0;
     QString RowDuration;       // the current row's Duration field (whole seconds)
     std::int32_t DoneSeconds = 0;

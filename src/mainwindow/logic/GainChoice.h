@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// The gain-mode option of the main window ("Mode :" box) as one value: what the user chose, and
+// the gain mode every job runs with. The window shows a row's gain mode when the user selects
+// the row outside a batch, and the job runner runs each row with the same, so that the command
+// shown for a row is the command its job runs.
+//
+// A list file's job always runs with the gain mode, a mux file's never; every other job runs as
+// the user chose. What a list or mux row does belongs to its job alone: the user's choice stays
+// the box's during and after a batch, and is the one the settings file keeps.
+
+// Whether the job of the input `fileName` (its name alone or with its folder) runs with the gain
+// mode when the user chose `chosen`.
+bool JobRunsWithGainMode(const QString &fileName, bool chosen);
+
+class GainChoice
+{
+public:
+    explicit GainChoice(bool ticked = false) : m_ticked(ticked) {}
+
+    // The user's choice: the box as the user, a preset, the settings file or the manual gain of
+    // the advanced dialog last set it.
+    bool Ticked() const { return m_ticked; }
+    void BoxSet(bool ticked) { m_ticked = ticked; }
+
+    // The gain mode of the row of the input `fileName`: shown when the row is selected, and run
+    // with when its job starts.
+    bool ForRow(const QString &fileName) const { return JobRunsWithGainMode(fileName, m_ticked); }
+    // What the box shows: the selected row's gain mode (`selectedRow` empty for none) outside a
+    // batch, the user's choice while a batch runs and with no row selected.
+    bool Shown(const QString &selectedRow, bool batchRunning) const;
+    // Whether the job's status tells a gain pass: the row's gain mode, where the encoder applies
+    // one (the 5.1 MP3 encoder, `surroundMp3`, takes none).
+    bool InJobStatus(const QString &fileName, bool surroundMp3) const { return !surroundMp3 && ForRow(fileName); }
+
+    bool operator==(const GainChoice &) const = default;
+
+private:
+    bool m_ticked = false;
+};

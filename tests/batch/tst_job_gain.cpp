@@ -1,0 +1,363 @@
+// The gain mode that a list or mux row's job runs with belongs to that job alone, as the delay
+// that a row's name carries belongs to its row: the real main window, clicked as the user does,
+// with a transcoder in front of the build's own that writes down the arguments of every job;
+// then the box, and the settings file the window leaves at exit, read by the next session.
+
+#include "BatchWindow.h"
+#include "IniFile.h"
+#include "JobRow.h"
+#include "LanguageStrings.h"
+#include "RecordingTranscoder.h"
+#include "ToneWav.h"
+#include "UExeBrowser.h"
+#include "UMain.h"
+#include "UProgress.h"
+#include "WindowSetUp.h"
+#include "ZolvaneApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using Argv = RecordingTranscoder::Argv;
+
+QString SettingsPath()
+{
+    return ProgramFolder() + QStringLiteral("Zolvane.ini");
+}
+
+bool HasArgument(const Argv &argv, const char *argument)
+{
+    return argv.contains(QByteArray(argument));
+}
+
+} // namespace
+
+class TestJobGain : public QObject, public BatchWindowTest
+{
+    Q_OBJECT
+
+    RecordingTranscoder m_wrapper;
+    QStringList m_messages;
+
+    QCheckBox *gainBox() const { return form()->chOTAMode; }
+    QComboBox *gainList() const { return form()->cbOTAMode; }
+
+    // A click as the user makes it, on a row of the job list.
+    void clickRow(int i)
+    {
+        list()->scrollToItem(row(i));
+        const QRect rect = list()->visualItemRect(row(i));
+        QVERIFY(rect.isValid());
+        const QPoint at(list()->header()->sectionViewportPosition(jcFilename) + 20, rect.center().y());
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(row(i)->isSelected());
+    }
+
+    static void clickBox(QAbstractButton *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    }
+
+    // The gain mode ticked by the user on the named mode.
+    void chooseGain(const QString &mode)
+    {
+        if (!gainBox()->isChecked())
+            clickBox(gainBox());
+        QVERIFY(gainBox()->isChecked());
+        QVERIFY(gainList()->isEnabled());
+        const int item = gainList()->findText(mode);
+        QVERIFY(item >= 0);
+        gainList()->setCurrentIndex(item);
+        emit gainList()->activated(item);
+        QCOMPARE(gainList()->currentText(), mode);
+    }
+
+    // A mux file naming six mono WAV files of `milliseconds` each, beside it.
+    QString writeMux(const QString &name, int milliseconds)
+    {
+        QByteArray content;
+        for (const char *channel : {"FL", "FR", "C", "LFE", "SL", "SR"}) {
+            const QString wav = m_jobs->filePath(name + QLatin1Char('_') + QLatin1String(channel) + QStringLiteral(".wav"));
+            if (!WriteToneWavOf(wav, milliseconds, 8000, 1))
+                return QString();
+            content += "\"" + wav.toLocal8Bit() + "\"\r\n";
+        }
+        const QString mux = m_jobs->filePath(name + QStringLiteral(".mux"));
+        QFile file(mux);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return mux;
+    }
+
+    void startSession()
+    {
+        InitZolvaneProcess();
+        CreateZolvaneWindows();
+        MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
+        form()->resize(1000, 700);
+        form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form()));
+        UseKeysAsTexts();
+    }
+
+    // The session ends as the program's exit ends it, and the next one starts with the settings
+    // file it left.
+    void restartSession()
+    {
+        endTheBatch();
+        DestroyZolvaneWindows();
+        startSession();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startInAFolderOfItsOwn();
+        QVERIFY(m_wrapper.Create());
+        QFile::remove(SettingsPath());
+        QFile settings(SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Zolvane]\r\nKandrum_path=" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe\r\n");
+        settings.close();
+        TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
+        startSession();
+    }
+
+    void init()
+    {
+        m_messages.clear();
+        QVERIFY(m_wrapper.Clear());
+        edKandrum()->setText(m_wrapper.Path());
+        if (gainBox()->isChecked())
+            clickBox(gainBox());
+        QVERIFY(!gainBox()->isChecked());
+        frame()->chShutdown->setChecked(false);
+        m_jobs.reset(new QTemporaryDir);
+    }
+
+    void cleanup()
+    {
+        endTheBatch();
+        form()->ClearList2Click();
+        form()->rbMP3Ch2->setChecked(true);
+    }
+
+    void cleanupTestCase()
+    {
+        TMainForm::MessageHook = nullptr;
+        WindowSetUp::DestroyWindowsAndSettings();
+    }
+
+    // Rows [a.mux, song.wav, other.wav] with HybridGain ticked. Selected before the start, the
+    // mux row shows the gain mode off, the WAV rows show it on. The mux job runs without the gain
+    // mode; the two after it with it. The box shows the user's choice all through the batch and
+    // after it, and the next session starts with it.
+    void aMuxRowsGainIsItsJobsAlone()
+    {
+        form()->PageControl1->setCurrentWidget(form()->TabSheet6);
+        form()->rbWAVOutput->setChecked(true);
+        chooseGain(QStringLiteral("HybridGain"));
+
+        const QString mux = writeMux(QStringLiteral("a"), 500);
+        QVERIFY(!mux.isEmpty());
+        const QString song = m_jobs->filePath(QStringLiteral("song.wav"));
+        const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
+        QVERIFY(WriteToneWavOf(song, 500, 44100, 2));
+        QVERIFY(WriteToneWavOf(other, 500, 44100, 2));
+        addFiles({mux, song, other});
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QCOMPARE(row(0)->text(jcFilename), QStringLiteral("a.mux"));
+
+        // Each row shows the gain its job runs with, and builds the command it runs.
+        QVERIFY(row(0)->isSelected());
+        QVERIFY(!gainBox()->isChecked());
+        QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
+        clickRow(1);
+        QVERIFY(gainBox()->isChecked());
+        QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
+        QVERIFY2(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")), qPrintable(row(1)->text(jcCmd)));
+        clickRow(0);
+        QVERIFY(!gainBox()->isChecked());
+
+        // The box as the batch shows it: at every change, and at every row of its log.
+        QStringList boxDuringBatch;
+        QObject guard;
+        connect(gainBox(), &QCheckBox::toggled, &guard, [&](bool on) {
+            if (form()->BatchRunning())
+                boxDuringBatch << (on ? QStringLiteral("on") : QStringLiteral("off"));
+        });
+        connect(batchLog()->model(), &QAbstractItemModel::rowsInserted, &guard, [&] {
+            boxDuringBatch << (gainBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        });
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
+        QCOMPARE(hint(), QStringLiteral("Done"));
+        QVERIFY(!boxDuringBatch.isEmpty());
+        QVERIFY2(!boxDuringBatch.contains(QStringLiteral("off")), qPrintable(boxDuringBatch.join(' ')));
+
+        const QList<Argv> jobs = m_wrapper.StartedJobs();
+        QCOMPARE(jobs.size(), 3);
+        QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(0), "-input"), mux);
+        QVERIFY(!HasArgument(jobs.at(0), "-ota("));
+        QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(1), "-input"), song);
+        QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(2), "-input"), other);
+        for (int i = 1; i < 3; ++i) {
+            QVERIFY(HasArgument(jobs.at(i), "-ota("));
+            QVERIFY(HasArgument(jobs.at(i), "-hybridgain"));
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(QFileInfo(outputOf(i)).size() > 44, qPrintable(outputOf(i)));
+
+        // After the batch, and after Quit (which selects the last row).
+        QVERIFY(gainBox()->isChecked());
+        QVERIFY(gainList()->isEnabled());
+        QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
+        frame()->SpeedButtonQuit->click();
+        QVERIFY(gainBox()->isChecked());
+        QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
+
+        // The mux row selected at exit still leaves the user's choice in the settings file.
+        clickRow(0);
+        QVERIFY(!gainBox()->isChecked());
+        restartSession();
+        const TIniFile ini(SettingsPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain_check"), QString()), QStringLiteral("1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("HybridGain"));
+        QVERIFY(gainBox()->isChecked());
+        QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
+    }
+
+    // A list row's job runs with the gain mode while the user leaves it off; the rows after it
+    // run without, and the box stays off.
+    void aListRowsGainIsItsJobsAlone()
+    {
+        form()->PageControl1->setCurrentWidget(form()->TabSheet6);
+        form()->rbWAVOutput->setChecked(true);
+        const QString song = m_jobs->filePath(QStringLiteral("song.wav"));
+        const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
+        QVERIFY(WriteToneWavOf(song, 500, 44100, 2));
+        QVERIFY(WriteToneWavOf(other, 500, 44100, 2));
+        const QString listFile = m_jobs->filePath(QStringLiteral("pair.lst"));
+        {
+            QFile file(listFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\"" + song.toLocal8Bit() + "\"\r\n");
+        }
+        addFiles({song, other});
+        QCOMPARE(list()->topLevelItemCount(), 2);
+        // A row for the list file itself, as other windows make them, first in the list.
+        auto *lst = new QTreeWidgetItem;
+        lst->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        lst->setCheckState(jcCheck, Qt::Checked);
+        lst->setText(jcInputPath, m_jobs->path() + QLatin1Char('/'));
+        lst->setText(jcOutputPath, m_jobs->path() + QLatin1Char('/'));
+        lst->setText(jcFilename, QStringLiteral("pair.lst"));
+        lst->setText(jcOutputFilename, QStringLiteral("pair.wav"));
+        lst->setText(jcDuration, QStringLiteral("1"));
+        list()->insertTopLevelItem(0, lst);
+
+        clickRow(0);
+        QVERIFY(gainBox()->isChecked());
+        clickRow(1);
+        QVERIFY(!gainBox()->isChecked());
+
+        QStringList toggles;
+        QObject guard;
+        connect(gainBox(), &QCheckBox::toggled, &guard, [&](bool on) { toggles << (on ? "on" : "off"); });
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(toggles.isEmpty(), qPrintable(toggles.join(' ')));
+
+        const QList<Argv> jobs = m_wrapper.StartedJobs();
+        QCOMPARE(jobs.size(), 3);
+        QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(0), "-input"), listFile);
+        QVERIFY(HasArgument(jobs.at(0), "-ota("));
+        for (int i = 1; i < 3; ++i)
+            QVERIFY(!HasArgument(jobs.at(i), "-ota("));
+        QVERIFY(!gainBox()->isChecked());
+        QCOMPARE(list()->topLevelItemCount(), 3);
+    }
+
+    // The 5.1 MP3 encoder applies no gain mode: its job is told as running, and the user's
+    // PreGain stays in the box and in the settings file.
+    void aSurroundMp3JobLeavesTheGainChoice()
+    {
+        form()->PageControl1->setCurrentWidget(form()->TabSheet4);
+        form()->rbMP3Ch6->setChecked(true);
+        chooseGain(QStringLiteral("PreGain"));
+        addFiles(freshInputs({"tools/six.ac3"}));
+        QCOMPARE(list()->topLevelItemCount(), 1);
+        QVERIFY(gainBox()->isChecked());
+
+        QStringList toggles;
+        QStringList logRows;
+        QObject guard;
+        connect(gainBox(), &QCheckBox::toggled, &guard, [&](bool on) { toggles << (on ? "on" : "off"); });
+        connect(batchLog()->model(), &QAbstractItemModel::rowsInserted, &guard,
+                [&](const QModelIndex &, int first, int last) {
+                    for (int i = first; i <= last; ++i)
+                        logRows << batchLog()->topLevelItem(i)->text(2);
+                });
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
+        QCOMPARE(hint(), QStringLiteral("Done"));
+        QVERIFY2(logRows.contains(QStringLiteral("TranscodingRunning")), qPrintable(logRows.join('|')));
+        QVERIFY2(!logRows.contains(QStringLiteral("PreGainProcess")), qPrintable(logRows.join('|')));
+        QVERIFY2(toggles.isEmpty(), qPrintable(toggles.join(' ')));
+        QVERIFY(gainBox()->isChecked());
+        QCOMPARE(gainList()->currentText(), QStringLiteral("PreGain"));
+
+        restartSession();
+        const TIniFile ini(SettingsPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain_check"), QString()), QStringLiteral("1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("PreGain"));
+        QVERIFY(gainBox()->isChecked());
+    }
+
+    // The delay a row's name carries is shown for that row, but is no choice of the user's: the
+    // program's exit with that row selected stores none, and the next session runs a row
+    // without a delay in its name without one.
+    void aNamesDelayStaysWithItsRow()
+    {
+        form()->PageControl1->setCurrentWidget(form()->TabSheet6);
+        form()->rbWAVOutput->setChecked(true);
+        const QString named = m_jobs->filePath(QStringLiteral("c DELAY 500ms.wav"));
+        QVERIFY(WriteToneWavOf(named, 500, 44100, 2));
+        addFiles({named});
+        QVERIFY(row(0)->isSelected());
+        QVERIFY(form()->chOTADelay->isChecked());
+        QCOMPARE(form()->edOTADelay->text(), QStringLiteral("500"));
+
+        restartSession();
+        const TIniFile ini(SettingsPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay_check"), QString()), QStringLiteral("0"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay"), QString()), QStringLiteral("0"));
+        QVERIFY(!form()->chOTADelay->isChecked());
+
+        edKandrum()->setText(m_wrapper.Path());
+        const QString plain = m_jobs->filePath(QStringLiteral("b.wav"));
+        QVERIFY(WriteToneWavOf(plain, 500, 44100, 2));
+        addFiles({plain});
+        QVERIFY(!form()->chOTADelay->isChecked());
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        const QList<Argv> jobs = m_wrapper.StartedJobs();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(!HasArgument(jobs.at(0), "-d"));
+    }
+};
+
+QTEST_MAIN(TestJobGain)
+#include "tst_job_gain.moc"
