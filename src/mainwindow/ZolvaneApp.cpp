@@ -58,6 +58,7 @@ HintPauseFilter *g_hintFilter = nullptr;
 template <typename T> void create(T *&window)
 {
     window = new T;
+    KeepListWidthsFittingTheirItems(window);
     g_creationOrder << QString::fromLatin1(window->metaObject()->className());
 }
 
