@@ -7,6 +7,8 @@
 #define ZOLVANE_SHARED_CMDLINE_FLAG 1
 #endif
 
+#include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <climits>
 #include <QScreen>
@@ -18,6 +20,26 @@
 #include <QPalette>
 
 #include <algorithm>
+
+void KeepListWidthsFittingTheirItems(QWidget *window)
+{
+    for (QComboBox *list : window->findChildren<QComboBox *>()) {
+        // A change of style is what makes the toolkit drop the widths it keeps: the list is told of
+        // one, with the style it has, and its layout asks it again.
+        const auto fitItems = [list] {
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(list, &changed);
+            list->updateGeometry();
+        };
+        fitItems();
+        const QAbstractItemModel *items = list->model();
+        QObject::connect(items, &QAbstractItemModel::rowsInserted, list, fitItems);
+        QObject::connect(items, &QAbstractItemModel::rowsRemoved, list, fitItems);
+        QObject::connect(items, &QAbstractItemModel::dataChanged, list, fitItems);
+        QObject::connect(items, &QAbstractItemModel::modelReset, list, fitItems);
+        QObject::connect(items, &QAbstractItemModel::layoutChanged, list, fitItems);
+    }
+}
 
 QString SettingsFilePath()
 {

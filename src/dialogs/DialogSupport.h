@@ -40,6 +40,13 @@ void ResetCommandLineEdited(); // start-up only
 // `onClick` on a left click.
 void MakeLinkLabel(QLabel *label, std::function<void()> onClick);
 
+// Keeps the least width of every list (combo box) of the window at what its items need, now and
+// whenever its items are added, removed or renamed later: the toolkit works a list's least width
+// out once, at its first layout, and keeps it. The windows' layouts make their lists with empty
+// items and name them afterwards, so without this a layout could squeeze a list until its chosen
+// item is cut.
+void KeepListWidthsFittingTheirItems(QWidget *window);
+
 // Places a window centred on the main window (when there is one).
 void CentreOnMainForm(QWidget *window);
 

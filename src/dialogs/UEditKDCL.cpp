@@ -23,8 +23,11 @@ TKDCL::TKDCL(QWidget *parent)
 {
     setObjectName(QStringLiteral("KDCL"));
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A tool window of the main window: it stands above the main window, and every dialog of the
+    // program opens above it (a window kept above all others would hide the dialogs that wait for
+    // an answer).
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     setModal(false);
     ui->btCancelEditKDCL->setAutoDefault(false);
     ui->btCopyEditKDCL->setAutoDefault(false);

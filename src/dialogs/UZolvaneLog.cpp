@@ -215,6 +215,8 @@ void TZolvaneLog::Saveas1Click()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Log Files (*.log)"));
     dialog.selectFile(QStringLiteral("Zolvane.log"));
+    // A name typed without an extension is saved as a ".log" file, which Open lists.
+    dialog.setDefaultSuffix(QStringLiteral("log"));
     // An existing file is replaced only when the user says so; "No" shows the dialog again.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

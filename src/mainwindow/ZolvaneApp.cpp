@@ -22,6 +22,8 @@
 #include <QHelpEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <QToolTip>
 
 #include <clocale>
@@ -55,9 +57,62 @@ protected:
 
 HintPauseFilter *g_hintFilter = nullptr;
 
+QList<QPointer<QWidget>> g_programWindows;
+
+// The window a dialog, message box or tool window that opens without an owner belongs to: the
+// program's own dialogs and the command-line viewer belong to the main window; any other one to
+// the dialog that waits for an answer, else to the window the user works in, else to the main
+// window.
+QWidget *OwnerFor(const QWidget *window)
+{
+    QWidget *main = MainForm;
+    if (g_programWindows.contains(window))
+        return main != window ? main : nullptr;
+    for (QWidget *candidate : {QApplication::activeModalWidget(), QApplication::activeWindow(), main}) {
+        if (candidate && candidate != window && candidate->windowHandle())
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Gives every dialog, message box and tool window that opens without an owner the window it
+// belongs to, before the window system shows it: the window manager then stacks it above that
+// window and the windows standing above it (the command-line viewer stands above the main
+// window) and gives it the input, so no window of the program hides a dialog that waits for an
+// answer.
+class WindowOwnerFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The show event comes before the window system is asked to show the window.
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        if (!window->isWindow() || window->parentWidget())
+            return false;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Dialog && type != Qt::Sheet && type != Qt::Tool)
+            return false;
+        QWindow *handle = window->windowHandle();
+        if (!handle || handle->transientParent())
+            return false;
+        if (QWidget *owner = OwnerFor(window); owner && owner->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+        return false;
+    }
+};
+
+WindowOwnerFilter *g_ownerFilter = nullptr;
+
 template <typename T> void create(T *&window)
 {
     window = new T;
+    g_programWindows << window;
+    KeepListWidthsFittingTheirItems(window);
     g_creationOrder << QString::fromLatin1(window->metaObject()->className());
 }
 
@@ -84,6 +139,11 @@ void InitZolvaneProcess()
 void CreateZolvaneWindows()
 {
     g_creationOrder.clear();
+    g_programWindows.clear();
+    if (!g_ownerFilter) {
+        g_ownerFilter = new WindowOwnerFilter(qApp);
+        qApp->installEventFilter(g_ownerFilter);
+    }
     create(MainForm);
     create(AdvancedSet);
     create(OthersLame);

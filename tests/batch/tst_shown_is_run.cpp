@@ -100,7 +100,8 @@ class TestShownIsRun : public QObject, public BatchWindowTest
     void activate(QWidget *window)
     {
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        // The main window counts as active while its tool window is: wait for the window itself.
+        QTRY_COMPARE(QApplication::activeWindow(), window);
     }
 
     void waitForEnd()

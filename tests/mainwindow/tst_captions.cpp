@@ -81,12 +81,18 @@ private slots:
         QVERIFY(choice->isChecked());
 
         QStringList faults;
+        QSet<QString> seen; // a cut is listed once, in the first view that shows it
         const auto note = [&](QWidget *window, const QString &view) {
-            for (const Cut &cut : cutsIn(window))
-                faults << QStringLiteral("%1 [%2] %3 \"%4\": needs %5 px, has %6")
-                              .arg(window->metaObject()->className(), view, cut.control, cut.text)
-                              .arg(cut.need)
-                              .arg(cut.have);
+            for (const Cut &cut : cutsIn(window)) {
+                const QString what = QStringLiteral("%1 \"%2\": needs %3 px, has %4")
+                                         .arg(cut.control, cut.text)
+                                         .arg(cut.need)
+                                         .arg(cut.have);
+                if (!seen.contains(what)) {
+                    seen.insert(what);
+                    faults << QStringLiteral("%1 [%2] %3").arg(window->metaObject()->className(), view, what);
+                }
+            }
             keepPicture(window, language, view);
         };
 

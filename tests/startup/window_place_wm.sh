@@ -11,29 +11,22 @@
 # 2. A 1024x600 screen, first start without a settings file: once the tool-path dialog is closed,
 #    the whole window, its frame and its status bar, is on the screen.
 #
-# Exits 77 (skipped) only when Xvfb or the window manager cannot be started.
+# Exits 77 (skipped) only when a tool it needs is not installed; a desktop that does not come up
+# is a failure.
 set -uo pipefail
 
 PROGRAM=$1
 TRANSCODER_DIR=$2
-SKIP=77
 UNPRIVILEGED=65534
 
-for tool in Xvfb openbox xdotool wmctrl xprop xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit $SKIP
-  fi
-done
+source "$(dirname "$0")/../support/desktop.sh"
+desktop_require_tools xdotool wmctrl xwininfo
 
 WORK=$(mktemp -d)
-XVFB_PID=
-WM_PID=
 APP_PID=
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  desktop_cleanup
   wait 2>/dev/null
   chmod -R u+w "$WORK" 2>/dev/null
   rm -rf "$WORK"
@@ -44,51 +37,6 @@ failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
-}
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Starts Xvfb on a free display with the given screen and Openbox on it.
-start_desktop() {
-  local screen=$1
-  stop_desktop
-  for ((n = 90; n < 160; n++)); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    # Another server that took the display first would answer too: ours must still run.
-    if wait_for 50 xprop -root && kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
-  done
-  if [ -z "$XVFB_PID" ]; then
-    echo "SKIP: Xvfb could not be started"
-    exit $SKIP
-  fi
-  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-  WM_PID=$!
-  if ! wait_for 50 wmctrl -m; then
-    echo "SKIP: the window manager could not be started"
-    exit $SKIP
-  fi
-}
-
-stop_desktop() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null && wait "$WM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  WM_PID=
-  XVFB_PID=
 }
 
 # The program in a folder of its own (the settings file lies beside the executable).
@@ -175,7 +123,7 @@ stored() {
 }
 
 # ---- 1. Five restarts ---------------------------------------------------------------------------
-start_desktop 1024x768x24
+desktop_start 1024x768x24
 printf '[Zolvane]\r\nKandrum_path=%s/Kandrum.exe\r\nLeft=60\r\nTop=40\r\nWidth=900\r\nHeight=600\r\n' \
   "$TRANSCODER_DIR" >"$FOLDER/Zolvane.ini"
 if [ ${#RUN_AS[@]} -gt 0 ]; then
@@ -251,7 +199,7 @@ extra=$(ls -A "$FOLDER" | grep -v -x -e zolvane -e Zolvane.ini)
 [ -z "$extra" ] || fail "files left in the program's folder: $extra"
 
 # ---- 2. First start on a low screen -------------------------------------------------------------
-start_desktop 1024x600x24
+desktop_start 1024x600x24
 rm -f "$FOLDER/Zolvane.ini"
 chmod 777 "$FOLDER"
 # Started in the transcoder's folder, the tool-path dialog finds the transcoder there: its Ok

@@ -48,6 +48,21 @@ inline int shownWidth(const QWidget *w)
     return qMax(0, right - left);
 }
 
+// The least width a layout gives the control: its minimum width where one is set, else what its
+// size policy and hints allow.
+inline int leastWidth(const QWidget *w)
+{
+    if (w->minimumWidth() > 0)
+        return w->minimumWidth();
+    const QSizePolicy::Policy policy = w->sizePolicy().horizontalPolicy();
+    if (policy == QSizePolicy::Ignored)
+        return 0;
+    const int least = policy & QSizePolicy::ShrinkFlag
+        ? w->minimumSizeHint().width()
+        : qMax(w->sizeHint().width(), w->minimumSizeHint().width());
+    return qMin(least, w->maximumWidth());
+}
+
 struct Cut {
     QString control;
     QString text;
@@ -112,27 +127,39 @@ inline void measure(QWidget *w, QList<Cut> &cuts)
         if (shown < w->width())
             cuts << Cut{pathOf(w) + QStringLiteral(" (border)"), group->title(), w->width(), shown};
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        // Every choice of a list is shown in its edit field once chosen.
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        option.frame = combo->hasFrame();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, combo);
-        int room = field.width();
+        // Every choice of a list is shown in its edit field once chosen: in the field the style
+        // leaves beside the arrow and inside the frame, at the width the list has now and at the
+        // least width its layout may give it.
+        const auto fieldAt = [combo](int width) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.rect.setWidth(width);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            return combo->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                .width();
+        };
+        int editLoss = 0;
         if (const QLineEdit *edit = combo->lineEdit()) {
-            // An editable list shows the choice in its edit, which keeps a margin of 2 px at
-            // each side of its text.
+            // An editable list shows the choice in its edit, which lies in that field and keeps
+            // a margin of 2 px at each side of its text.
             const QMargins margins = edit->textMargins();
-            room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * 2;
+            editLoss = fieldAt(combo->width())
+                - (edit->contentsRect().width() - margins.left() - margins.right() - 2 * 2);
         }
-        const int have = room - (combo->width() - shown);
+        const int have = fieldAt(combo->width()) - editLoss - (combo->width() - shown);
+        const int least = leastWidth(combo);
+        const int haveAtLeast = fieldAt(least) - editLoss;
         for (int i = 0; i < combo->count(); ++i) {
             const QString text = combo->itemText(i);
             int need = combo->fontMetrics().horizontalAdvance(text);
             if (!combo->itemIcon(i).isNull())
                 need += combo->iconSize().width() + 4;
             check(text, need, have);
+            if (!text.isEmpty() && least < combo->width() && need > haveAtLeast)
+                cuts << Cut{pathOf(w) + QStringLiteral(" (at its least width, %1 px)").arg(least), text, need,
+                            haveAtLeast};
         }
     } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
         for (int i = 0; i < bar->count(); ++i) {
