@@ -448,8 +448,11 @@ void TMainForm::LaunchNextFile()
             DosCommand1NewLine(sender, line, type);
     };
     DosCommand1->OnTerminated = [this, job, parts](QObject *sender, quint32 exitCode) {
-        // The job's process has ended (a stopped one only now, after its grace time).
-        RemoveLeftPartFiles(job, parts);
+        // The job's process has ended (a stopped one only now, after its grace time). One that
+        // ended by itself took its temporary files away; after any other end, what it left of
+        // them goes.
+        if (JobMayHaveLeftPartFiles(DosCommand1->EndStatus(), exitCode))
+            RemoveLeftPartFiles(job, parts);
         emit JobProcessEnded();
         if (job == m_batch.CurrentJob)
             DosCommand1Terminated(sender, exitCode);

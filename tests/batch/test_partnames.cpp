@@ -1,5 +1,6 @@
 // The temporary names a job's program may take: for each output the names that are taken, which
 // the program passes over, then the first free one, which it takes.
+#include "BatchRun.h"
 #include "JobOutputs.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,26 @@ TEST(PartNames, NumberedNamesFitTheFolder)
     // Every name taken: the programs give up after as many names as the list holds.
     const QStringList all = PartFilesOfCommand(command, limit, [](const QString &) { return true; });
     EXPECT_EQ(all.size(), TemporaryNameAttempts);
+}
+
+// The runner looks for what a job left only where its program had no chance to clean up.
+TEST(PartNames, OnlyARunThatDidNotEndByItselfMayLeaveTemporaryFiles)
+{
+    struct Case {
+        std::uint8_t endStatus;
+        std::uint32_t exitCode;
+        bool mayHaveLeft;
+    };
+    const Case cases[] = {
+        {8, 0, false},   // done
+        {8, 3, false},   // failed, and said so
+        {8, 143, true},  // ended by SIGTERM from elsewhere
+        {8, 137, true},  // killed
+        {9, 143, true},  // stopped
+        {9, 0, true},
+        {10, 137, true}, // timed out
+        {7, 0, true},    // the runner lost the run
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JobMayHaveLeftPartFiles(c.endStatus, c.exitCode), c.mayHaveLeft) << int(c.endStatus) << " " << c.exitCode;
 }

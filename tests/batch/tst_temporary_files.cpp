@@ -167,23 +167,29 @@ private slots:
     }
 
     // A finished job writes its output through the next free temporary name and leaves the
-    // user's files as they were: the transcoder, the 5.1 MP3 encoder, and the transcoder
-    // writing through an unnamed file whose passing name (with the program's process id) the
-    // user's file has taken.
+    // user's files as they were: the transcoder, the 5.1 MP3 encoder, the transcoder writing
+    // through an unnamed file whose passing name (with the program's process id) the user's file
+    // has taken, and the transcoder while a browser begins a download under the first free
+    // temporary name just as the job starts.
     void aFinishedJobKeepsTheUsersFiles_data()
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("surround");
         QTest::addColumn<bool>("unnamed");
-        QTest::newRow("transcoder") << QStringLiteral("song.wav") << false << false;
-        QTest::newRow("5.1 MP3 encoder") << QStringLiteral("song.ac3") << true << false;
-        QTest::newRow("transcoder through an unnamed file") << QStringLiteral("song.wav") << false << true;
+        QTest::addColumn<QByteArray>("planted"); // the name the user's file takes as the job starts
+        QTest::newRow("transcoder") << QStringLiteral("song.wav") << false << false << QByteArray();
+        QTest::newRow("5.1 MP3 encoder") << QStringLiteral("song.ac3") << true << false << QByteArray();
+        QTest::newRow("transcoder through an unnamed file")
+            << QStringLiteral("song.wav") << false << true << QByteArray("$out.part$$");
+        QTest::newRow("a download begun as the job starts")
+            << QStringLiteral("song.wav") << false << false << QByteArray("$out.part.2");
     }
     void aFinishedJobKeepsTheUsersFiles()
     {
         QFETCH(QString, input);
         QFETCH(bool, surround);
         QFETCH(bool, unnamed);
+        QFETCH(QByteArray, planted);
         const QString path = job(input);
         if (surround)
             QVERIFY(QFile::copy(Fixture(QStringLiteral("tools/six.ac3")), path));
@@ -191,10 +197,11 @@ private slots:
             QVERIFY(WriteToneWav(path, 2));
         const QString output = job(QStringLiteral("song.mp3"));
         placeUsersFiles(output);
-        if (unnamed) {
+        if (unnamed)
             qunsetenv("KANDRUM_NO_TMPFILE");
-            // The user's file has the very name the transcoder links its output through.
-            const QString script = fakeTranscoder("printf 'the user'\\''s own' > \"$out.part$$\"\n"
+        if (!planted.isEmpty()) {
+            // The user's file appears as the transcoder starts (with its process id).
+            const QString script = fakeTranscoder("printf 'the user'\\''s own' > \"" + planted + "\"\n"
                                                   "exec '" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe' \"$@\"\n");
             QVERIFY(!script.isEmpty());
             edKandrum()->setText(script);
@@ -207,15 +214,12 @@ private slots:
         QCOMPARE(hint(), QStringLiteral("Done"));
         QVERIFY2(Mp3Seconds(output) > 0.5, qPrintable(output));
         verifyUsersFilesKept("after the job");
-        if (unnamed) {
-            // The passing name the stand-in planted is the user's too.
-            QStringList planted;
-            for (const QString &name : strangePartFiles())
-                planted << name;
-            QCOMPARE(planted.size(), 1);
-            QCOMPARE(ContentOf(job(planted.first())), QByteArray("the user's own"));
+        const QStringList strange = strangePartFiles();
+        if (!planted.isEmpty()) {
+            // The file planted as the job started is the user's too.
+            QCOMPARE(strange.size(), 1);
+            QCOMPARE(ContentOf(job(strange.first())), QByteArray("the user's own"));
         } else {
-            const QStringList strange = strangePartFiles();
             QVERIFY2(strange.isEmpty(), qPrintable(strange.join(QLatin1Char(' '))));
         }
         frame()->SpeedButtonQuit->click();

@@ -124,6 +124,11 @@ QStringList PartFilesLeftByJob(const QList<BatchPartFile> &before, const QList<B
     return left;
 }
 
+bool JobMayHaveLeftPartFiles(std::uint8_t endStatus, std::uint32_t exitCode)
+{
+    return endStatus != 8 || exitCode >= 128;
+}
+
 // ---- The outcome of a job --------------------------------------------------------------------
 
 JobOutcome OutcomeOfJob(const JobRecord &job, std::uint8_t endStatus, std::uint32_t exitCode,

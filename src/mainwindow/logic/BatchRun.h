@@ -68,6 +68,11 @@ struct BatchPartFile {
 // there before that job) belongs to that job, unless the ended job is the running one.
 QStringList PartFilesLeftByJob(const QList<BatchPartFile> &before, const QList<BatchPartFile> &now,
                                const QList<BatchPartFile> &runningJobParts, bool endedJobIsRunning);
+// Whether a run that ended with the runner's `endStatus` and `exitCode` may have left temporary
+// files: the programs take their own away when they end by themselves, also on failure; a run
+// that was stopped, timed out or failed in the runner, or a child ended by a signal (exit code
+// 128 and up), may have left one.
+bool JobMayHaveLeftPartFiles(std::uint8_t endStatus, std::uint32_t exitCode);
 
 // ---- The outcome of a job --------------------------------------------------------------------
 
