@@ -186,7 +186,7 @@ Chain BuildChain(const KandrumCommand &cmd, const Source &src)
     }
 
     // Each resampling stage is told the channel layout it keeps: left open, the filter graph may
-    // find no layout for the link after it when more than one such stage follows a downmix.
+    // find no layout for a link between several of them and the encoder's channels.
     const auto keepLayout = [&c] { return ",aformat=channel_layouts=" + LayoutText(c.layout); };
 
     if (cmd.resampleRate) {
