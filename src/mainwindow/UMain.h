@@ -355,6 +355,11 @@ public slots:
     // The selected row's delay into the delay option, as its job will run with it.
     void ShowSelectedRowDelay();
 
+signals:
+    // A job's process has ended, a stopped one too, and what it left of its temporary files has
+    // been taken away.
+    void JobProcessEnded();
+
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -106,7 +106,7 @@ BatchPartFile PartFileNow(const QString &path)
     BatchPartFile part;
     part.Path = path;
     const QFileInfo info(path);
-    part.Existed = info.exists();
+    part.Existed = !FileIsMissing(path);
     if (part.Existed) {
         part.Modified = info.lastModified();
         part.Size = info.size();
@@ -114,12 +114,14 @@ BatchPartFile PartFileNow(const QString &path)
     return part;
 }
 
-// The ".part" files a command may write, each with how it stood before the job, so that only
-// what the job wrote is removed after it.
+// The ".part" files a command may write, each with how it stood before the job: the names taken
+// already, which the job's program passes over and which are never the job's, and the first free
+// one, which it takes. Only what the job made is removed after it.
 QList<BatchPartFile> PartFilesBeforeJob(const QByteArray &commandLine)
 {
     QList<BatchPartFile> parts;
-    for (const QString &path : PartFilesOfCommand(commandLine, FileNameLimit))
+    const auto taken = [](const QString &path) { return !FileIsMissing(path); };
+    for (const QString &path : PartFilesOfCommand(commandLine, FileNameLimit, taken))
         parts << PartFileNow(path);
     return parts;
 }
@@ -436,8 +438,12 @@ void TMainForm::LaunchNextFile()
             DosCommand1NewLine(sender, line, type);
     };
     DosCommand1->OnTerminated = [this, job, parts](QObject *sender, quint32 exitCode) {
-        // The job's process has ended (a stopped one only now, after its grace time).
-        RemoveLeftPartFiles(job, parts);
+        // The job's process has ended (a stopped one only now, after its grace time). One that
+        // ended by itself took its temporary files away; after any other end, what it left of
+        // them goes.
+        if (JobMayHaveLeftPartFiles(DosCommand1->EndStatus(), exitCode))
+            RemoveLeftPartFiles(job, parts);
+        emit JobProcessEnded();
         if (job == m_batch.CurrentJob)
             DosCommand1Terminated(sender, exitCode);
     };

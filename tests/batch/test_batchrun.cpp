@@ -114,8 +114,8 @@ TEST(BatchRun, FreeOutputOfAJob)
     EXPECT_EQ(small.Path, Q("/fat/long.mp3"));
 }
 
-// What an ended job left of its ".part" files: only what it wrote, and nothing that a later job
-// writes now.
+// What an ended job left of its ".part" files: only what it made, never a file that was there
+// before it (the user's, even one written on meanwhile), and nothing that a later job made.
 TEST(BatchRun, PartFilesLeftByAJob)
 {
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1000);
@@ -137,10 +137,11 @@ TEST(BatchRun, PartFilesLeftByAJob)
         {"written by the job", absent, written, {}, true, {Q("/o/a.mp3.part")}},
         {"taken away by the job", absent, absent, {}, true, {}},
         {"there before and untouched", older, older, {}, true, {}},
-        {"there before and written", older, written, {}, true, {Q("/o/a.mp3.part")}},
-        {"there before, written with its time unchanged", older, grownAtOnce, {}, true, {Q("/o/a.mp3.part")}},
-        {"there before, rewritten to the same length", older, sameLengthLater, {}, true, {Q("/o/a.mp3.part")}},
+        {"there before and written on", older, written, {}, true, {}},
+        {"there before, written on with its time unchanged", older, grownAtOnce, {}, true, {}},
+        {"there before, rewritten to the same length", older, sameLengthLater, {}, true, {}},
         {"a later job writes it now", absent, written, {absent}, false, {}},
+        {"a later job found it there", absent, written, {older}, false, {Q("/o/a.mp3.part")}},
         {"the running job's own", absent, written, {absent}, true, {Q("/o/a.mp3.part")}},
     };
     for (const Case &c : cases) {

@@ -170,9 +170,10 @@ TEST(BuilderToKandrum, EveryProcessingOptionRuns)
     EXPECT_EQ(p["codec_name"], "mp3");
     EXPECT_EQ(p["sample_rate"], "32000");
     EXPECT_EQ(p["channels"], "2");
-    // 0.8 s split, delay and silence before it, then frame-rate, tempo and rate changes.
-    EXPECT_GT(Duration(tmp.path("o.mp3")), 0.4);
-    EXPECT_LT(Duration(tmp.path("o.mp3")), 0.9);
+    // A 0.8 s split after the delay and the frame-rate change, then the tempo and rate changes
+    // (0.69 s), and 0.3 s of silence at the end; the MP3 frames add a little.
+    EXPECT_GT(Duration(tmp.path("o.mp3")), 0.95);
+    EXPECT_LT(Duration(tmp.path("o.mp3")), 1.1);
 
     // A plug-in cannot run here: the job fails and says which one.
     s.chExternalPlugDLLName = true;

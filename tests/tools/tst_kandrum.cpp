@@ -262,6 +262,26 @@ TEST(Kandrum, WavPageOutputModes)
 }
 
 // The processing blocks change the length, rate and channels as their options ask.
+// Several resampling stages after the channels are chosen (the resampler block, and the tempo
+// block's pitch and rate changes) set up for a 5.1 input written as stereo, with a downmix of the
+// decoder block or without one.
+TEST(Kandrum, ResamplingStagesAfterTheChannelsAreChosenSetUp)
+{
+    TempDir tmp;
+    for (const std::string azid : {"", "-azid( -s dplii ) ", "-azid( -s stereo -L -3db ) "}) {
+        SCOPED_TRACE(azid);
+        const std::string out = tmp.path("r.mp3");
+        std::remove(out.c_str());
+        Result r = Kandrum(Core(Fixture("six.ac3"), out) + " " + azid +
+                           "-ota( -g max -r 25000 29970 ) -ssrc( --rate 32000 ) -boost( /b3=5 /l=0.95 ) -lame( -b 128 ) "
+                           "-soundtouch( -r 25000 29970 -tempo 10 -pitch -1 -rate 5 -quick -naa )");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto p = Probe(out);
+        EXPECT_EQ(p["sample_rate"], "32000");
+        EXPECT_EQ(p["channels"], "2");
+    }
+}
+
 TEST(Kandrum, ProcessingBlocksShapeTheSignal)
 {
     TempDir tmp;
@@ -278,15 +298,18 @@ TEST(Kandrum, ProcessingBlocksShapeTheSignal)
         {"-ota( -e 500 )", len + 0.5, 6, 48000},
         {"-ota( -d 250 )", len + 0.25, 6, 48000},
         {"-ota( -d -200 )", len - 0.2, 6, 48000},
-        {"-ota( -d 100 -e 400 -r 25000 29970 )", (len + 0.5) * 25 / 29.97, 6, 48000},
+        // Appended silence ends the output: no change of tempo stretches it.
+        {"-ota( -d 100 -e 400 -r 25000 29970 )", (len + 0.1) * 25 / 29.97 + 0.4, 6, 48000},
         {"-soundtouch( -tempo 25 )", len / 1.25, 6, 48000},
         {"-soundtouch( -tempo -20 -pitch 3 )", len / 0.8, 6, 48000},
         {"-soundtouch( -pitch -2 )", len, 6, 48000},
         {"-soundtouch( -rate 10 -naa )", len / 1.1, 6, 48000},
         {"-soundtouch( -r 25000 29970 )", len * 25 / 29.97, 6, 48000},
         // One frame-rate conversion, named in both blocks as the builder does for non-WAV input.
-        {"-ota( -e 100 -r 25000 29970 ) -soundtouch( -r 25000 29970 -tempo 10 )", (len + 0.1) * 25 / 29.97 / 1.1, 6,
+        {"-ota( -e 100 -r 25000 29970 ) -soundtouch( -r 25000 29970 -tempo 10 )", len * 25 / 29.97 / 1.1 + 0.1, 6,
          48000},
+        {"-ota( -e 500 ) -split( -end 0.5 )", 1.0, 6, 48000},
+        {"-ota( -e 250 ) -split( -start 0.25 -end 0.75 ) -soundtouch( -tempo 25 )", 0.5 / 1.25 + 0.25, 6, 48000},
         {"-ssrc( --rate 22050 )", len, 6, 22050},
         {"-azid( -s stereo -L -3db )", len, 2, 48000},
         {"-azid( -s dplii -c heavy )", len, 2, 48000},

@@ -111,18 +111,22 @@ QStringList PartFilesLeftByJob(const QList<BatchPartFile> &before, const QList<B
     for (qsizetype i = 0; i < before.size() && i < now.size(); ++i) {
         const BatchPartFile &was = before[i];
         const BatchPartFile &is = now[i];
-        if (!is.Existed)
+        // Only a file the job made: one that was there before it belongs to someone else.
+        if (!is.Existed || was.Existed)
             continue;
-        // A later job that writes the same file owns it now.
+        // A later job that may have made the same file owns it now.
         if (!endedJobIsRunning
             && std::any_of(runningJobParts.cbegin(), runningJobParts.cend(),
-                           [&](const BatchPartFile &p) { return p.Path == was.Path; }))
+                           [&](const BatchPartFile &p) { return p.Path == was.Path && !p.Existed; }))
             continue;
-        if (was.Existed && is.Modified == was.Modified && is.Size == was.Size)
-            continue; // not written by the job
         left << was.Path;
     }
     return left;
+}
+
+bool JobMayHaveLeftPartFiles(std::uint8_t endStatus, std::uint32_t exitCode)
+{
+    return endStatus != 8 || exitCode >= 128;
 }
 
 // ---- The outcome of a job --------------------------------------------------------------------

@@ -62,10 +62,17 @@ struct BatchPartFile {
 };
 
 // Of the ".part" files of an ended job as they stood `before` it and stand `now` (same order),
-// those it left: they exist and the job wrote them. A file that the job now running writes too
-// belongs to that job, unless the ended job is the running one.
+// those it left: they exist now and did not before it. The programs make their temporary files
+// only under names that are free, so a file that was there before the job is never the job's,
+// whatever happened to it meanwhile. A file that the job now running may have made (it was not
+// there before that job) belongs to that job, unless the ended job is the running one.
 QStringList PartFilesLeftByJob(const QList<BatchPartFile> &before, const QList<BatchPartFile> &now,
                                const QList<BatchPartFile> &runningJobParts, bool endedJobIsRunning);
+// Whether a run that ended with the runner's `endStatus` and `exitCode` may have left temporary
+// files: the programs take their own away when they end by themselves, also on failure; a run
+// that was stopped, timed out or failed in the runner, or a child ended by a signal (exit code
+// 128 and up), may have left one.
+bool JobMayHaveLeftPartFiles(std::uint8_t endStatus, std::uint32_t exitCode);
 
 // ---- The outcome of a job --------------------------------------------------------------------
 

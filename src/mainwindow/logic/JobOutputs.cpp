@@ -110,15 +110,26 @@ QString PartFileFor(const QString &output, const QString &suffix, int nameLimit)
     return folder + QFile::decodeName(name.left(keep) + mark + tail);
 }
 
-QStringList PartFilesOfCommand(const QByteArray &commandLine, const std::function<int(const QString &)> &nameLimitOf)
+QString PartSuffix(int attempt)
+{
+    return attempt == 0 ? QStringLiteral(".part") : QStringLiteral(".part.") + QString::number(attempt);
+}
+
+QStringList PartFilesOfCommand(const QByteArray &commandLine, const std::function<int(const QString &)> &nameLimitOf,
+                               const std::function<bool(const QString &)> &isTaken)
 {
     QStringList parts;
     for (const QString &output : OutputFilesOfCommand(commandLine)) {
         if (output.isEmpty())
             continue;
-        const QString part = PartFileFor(output, QStringLiteral(".part"), NameLimitOf(nameLimitOf, output));
-        if (!parts.contains(part))
-            parts << part;
+        const int limit = NameLimitOf(nameLimitOf, output);
+        for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+            const QString part = PartFileFor(output, PartSuffix(attempt), limit);
+            if (!parts.contains(part))
+                parts << part;
+            if (!isTaken || !isTaken(part))
+                break;
+        }
     }
     return parts;
 }

@@ -8,15 +8,22 @@
 
 // Where a folder's file system has no unnamed files, the transcoder and the 5.1 MP3 encoder
 // write each output as "<output>.part" and rename it when it is complete; a job killed before it
-// could clean up leaves that file behind. These are the ".part" files a job's command line may
-// write: one beside each "-output" it names (the six mono files of the six-file WAV modes
-// included), and for the 5.1 MP3 encoder beside its output (given, or the input's name with
-// ".mp3").
-// Where "<output>.part" would pass the folder's limit of a name (`nameLimitOf` of the folder, 255
-// without one), the programs cut the name short and mark it with a hash, as PartFileFor gives it.
+// could clean up leaves that file behind. The programs make that file as a new one: where the
+// name is taken (a download of the user's, say) they pass it over for "<output>.part.1", then
+// "<output>.part.2" and so on, up to TemporaryNameAttempts names. These are the ".part" files a
+// job's command line may write: beside each "-output" it names (the six mono files of the
+// six-file WAV modes included), and for the 5.1 MP3 encoder beside its output (given, or the
+// input's name with ".mp3"). Without `isTaken`, the first name of each; with it, for each output
+// the names that `isTaken` finds taken and then the first free one, the name its job takes.
+// Where a name would pass the folder's limit of a name (`nameLimitOf` of the folder, 255 without
+// one), the programs cut it short and mark it with a hash, as PartFileFor gives it.
+constexpr int TemporaryNameAttempts = 1000;
 QStringList OutputFilesOfCommand(const QByteArray &commandLine);
 QStringList PartFilesOfCommand(const QByteArray &commandLine,
-                               const std::function<int(const QString &)> &nameLimitOf = {});
+                               const std::function<int(const QString &)> &nameLimitOf = {},
+                               const std::function<bool(const QString &)> &isTaken = {});
+// The suffix of the temporary name tried at `attempt` (from 0): ".part", then ".part.1", ...
+QString PartSuffix(int attempt);
 // The temporary file beside `output` that ends in `suffix` (".part"): the file name followed by
 // the suffix, or, where that would pass `nameLimit` bytes, the name cut short (never inside a
 // character) followed by "~", eight hex digits of the FNV-1a hash of the whole name's bytes and

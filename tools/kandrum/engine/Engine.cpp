@@ -133,6 +133,28 @@ void ReleasePending(int slot)
         g_pendingUsed[slot] = 0;
 }
 
+// Holds back the stop signals while a temporary file is made, renamed or removed together with
+// its entry in the list above: the stop handler never meets a name in one state and the list in
+// another, so it removes only files that this process has made and still has.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGTERM);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGHUP);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld &) = delete;
+    StopSignalsHeld &operator=(const StopSignalsHeld &) = delete;
+
+private:
+    sigset_t before_;
+};
+
 }  // namespace
 
 void InstallStopHandlers()
@@ -167,6 +189,11 @@ std::string TemporaryName(const std::string &fileName, const std::string &suffix
     return fileName.substr(0, keep) + mark + suffix;
 }
 
+std::string TemporarySuffix(const std::string &base, int attempt)
+{
+    return attempt == 0 ? base : base + "." + std::to_string(attempt);
+}
+
 std::string TemporaryPathBeside(const std::string &finalPath, const std::string &suffix)
 {
     const std::string folder = FolderOf(finalPath);
@@ -190,17 +217,29 @@ OutputFile::OutputFile(std::string finalPath) : finalPath_(std::move(finalPath))
         ioPath_ = "/proc/self/fd/" + std::to_string(fd_);
         return;
     }
-    // No unnamed files here: write beside the target and rename at the end.
-    ioPath_ = TemporaryPathBeside(finalPath_, ".part");
-    int probe = open(ioPath_.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (probe < 0)
-        throw JobError("cannot write the output file \"" + finalPath_ + "\": " + std::strerror(errno));
-    close(probe);
-    slot_ = RegisterPending(ioPath_);
+    // No unnamed files here: write beside the target and rename at the end. The temporary file
+    // is made as a new file; a name that is taken (a download of the user's, another job's file)
+    // is passed over for the next one.
+    for (int attempt = 0;; ++attempt) {
+        if (attempt >= kTemporaryAttempts)
+            throw JobError("cannot write the output file \"" + finalPath_ + "\": no free temporary name beside it");
+        std::string candidate = TemporaryPathBeside(finalPath_, TemporarySuffix(".part", attempt));
+        StopSignalsHeld held;
+        int made = open(candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (made < 0 && errno == EEXIST)
+            continue;
+        if (made < 0)
+            throw JobError("cannot write the output file \"" + finalPath_ + "\": " + std::strerror(errno));
+        close(made);
+        ioPath_ = candidate;
+        slot_ = RegisterPending(ioPath_);
+        break;
+    }
 }
 
 OutputFile::~OutputFile()
 {
+    StopSignalsHeld held;
     if (fd_ >= 0)
         close(fd_);
     if (!committed_ && fd_ < 0 && !ioPath_.empty())
@@ -210,24 +249,34 @@ OutputFile::~OutputFile()
 
 void OutputFile::Commit()
 {
+    // No stop comes between making a name and taking it away or renaming it.
+    StopSignalsHeld held;
     if (fd_ >= 0) {
-        // Linked under a passing name first, then renamed over any older file in one step.
-        std::string passing = TemporaryPathBeside(finalPath_, ".part" + std::to_string(getpid()));
-        unlink(passing.c_str());
-        int slot = RegisterPending(passing);
-        bool linked = linkat(AT_FDCWD, ioPath_.c_str(), AT_FDCWD, passing.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        int err = errno;
+        // Linked under a passing name first, then renamed over any older file in one step. The
+        // link makes a new name only: a taken one is passed over for the next.
+        const std::string base = ".part" + std::to_string(getpid());
+        int err = 0;
+        bool linked = false;
+        std::string passing;
+        for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+            passing = TemporaryPathBeside(finalPath_, TemporarySuffix(base, attempt));
+            linked = linkat(AT_FDCWD, ioPath_.c_str(), AT_FDCWD, passing.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            err = errno;
+            if (linked || err != EEXIST)
+                break;
+        }
         if (linked && rename(passing.c_str(), finalPath_.c_str()) != 0) {
             err = errno;
             unlink(passing.c_str());
             linked = false;
         }
-        ReleasePending(slot);
         if (!linked)
             throw JobError("cannot create the output file \"" + finalPath_ + "\": " + std::strerror(err));
     } else {
         if (rename(ioPath_.c_str(), finalPath_.c_str()) != 0)
             throw JobError("cannot create the output file \"" + finalPath_ + "\": " + std::strerror(errno));
+        ReleasePending(slot_);
+        slot_ = -1;
     }
     committed_ = true;
 }

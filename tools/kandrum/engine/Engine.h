@@ -40,6 +40,11 @@ std::string FindIgnoringCase(const std::string &path);
 // (never inside a UTF-8 character) and marked with "~" and eight hex digits of the FNV-1a hash of
 // the whole name, so that the temporary name fits wherever the name itself does.
 std::string TemporaryName(const std::string &fileName, const std::string &suffix, size_t nameMax);
+// The suffix of the temporary name tried at `attempt` (from 0): `base` itself (".part",
+// ".part<pid>"), then `base` followed by "." and the attempt's number.
+std::string TemporarySuffix(const std::string &base, int attempt);
+// How many temporary names are tried before a job gives up.
+constexpr int kTemporaryAttempts = 1000;
 std::string TemporaryPathBeside(const std::string &finalPath, const std::string &suffix);
 
 // Installs the handlers that remove unfinished outputs on SIGTERM, SIGINT and SIGHUP.
@@ -48,7 +53,8 @@ void InstallStopHandlers();
 // An output file that exists under its name only once it is complete. It is written
 // as an unnamed file in the target folder and linked into place by Commit(); where
 // the file system cannot do that, under a temporary name that is removed on failure
-// or on a stop signal.
+// or on a stop signal. Every temporary name is made as a new file (or link): a name
+// that is taken is passed over, and only what this process made is ever removed.
 class OutputFile {
 public:
     explicit OutputFile(std::string finalPath);

@@ -5,8 +5,10 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kandrum {
 
@@ -53,6 +55,65 @@ std::vector<std::string> SoundTouchFilters(const SoundTouchBlock &t, int sampleR
     if (std::fabs(stretch - 1.0) > 1e-9)
         out.push_back(TempoFilters(stretch));
     return out;
+}
+
+CompressionCurve CompressionCurveNamed(const std::string &name)
+{
+    // At a loud level (0 dB) the light, normal and heavy curves take 2, 5 and 8 dB off, and they
+    // lift quiet passages more and more; the inverse curve lowers what lies below -20 dB.
+    if (name == "light")
+        return {{-90, -90}, {-30, -26}, {-10, -8}, {0, -2}};
+    if (name == "normal")
+        return {{-90, -90}, {-40, -30}, {-20, -15}, {0, -5}};
+    if (name == "heavy")
+        return {{-90, -90}, {-50, -30}, {-20, -12}, {0, -8}};
+    if (name == "inverse")
+        return {{-90, -100}, {-40, -46}, {-20, -20}, {0, 0}};
+    return {};
+}
+
+LinkedCompander::LinkedCompander(CompressionCurve curve, int sampleRate, double attackSeconds, double decaySeconds)
+    : curve_(std::move(curve)),
+      attack_(1.0 - std::exp(-1.0 / (sampleRate * attackSeconds))),
+      decay_(1.0 - std::exp(-1.0 / (sampleRate * decaySeconds)))
+{
+}
+
+double LinkedCompander::GainDb(double levelDb) const
+{
+    if (curve_.empty())
+        return 0;
+    if (levelDb <= curve_.front().first)
+        return curve_.front().second - curve_.front().first;
+    if (levelDb >= curve_.back().first)
+        return curve_.back().second - curve_.back().first;
+    for (size_t i = 1; i < curve_.size(); ++i) {
+        const auto &a = curve_[i - 1];
+        const auto &b = curve_[i];
+        if (levelDb <= b.first) {
+            const double out = a.second + (levelDb - a.first) * (b.second - a.second) / (b.first - a.first);
+            return out - levelDb;
+        }
+    }
+    return curve_.back().second - curve_.back().first;
+}
+
+void LinkedCompander::Process(float *const *planes, int channels, int samples)
+{
+    if (curve_.empty())
+        return;
+    // Below the curve's lowest point the gain no longer changes: no logarithm is needed there.
+    const double floorLevel = std::pow(10.0, curve_.front().first / 20);
+    const double floorGain = std::pow(10.0, GainDb(curve_.front().first) / 20);
+    for (int i = 0; i < samples; ++i) {
+        double peak = 0;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, double(std::fabs(planes[c][i])));
+        level_ += (peak - level_) * (peak > level_ ? attack_ : decay_);
+        const double gain = level_ <= floorLevel ? floorGain : std::pow(10.0, GainDb(20 * std::log10(level_)) / 20);
+        for (int c = 0; c < channels; ++c)
+            planes[c][i] = float(planes[c][i] * gain);
+    }
 }
 
 void RefusePlugin(const PluginBlock &p)

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kandrum {
@@ -23,6 +24,32 @@ std::string TempoFilters(double factor);
 // The stages of the tempo block for audio at `sampleRate`, in order; empty when the
 // block changes nothing. `skipFrameRate`: its frame-rate conversion is made elsewhere.
 std::vector<std::string> SoundTouchFilters(const SoundTouchBlock &t, int sampleRate, bool skipFrameRate);
+
+// A transfer curve of a compressor: (input level, output level) points in dB, ascending.
+using CompressionCurve = std::vector<std::pair<double, double>>;
+
+// The curve of the decoder block's "-c" switch ("light", "normal", "heavy" compress more and
+// more; "inverse" expands); empty for any other name.
+CompressionCurve CompressionCurveNamed(const std::string &name);
+
+// Dynamic-range compression as a multichannel decoder makes it: at each moment one gain for all
+// channels, driven by the level of the whole signal (the loudest of its channels, followed with
+// an attack and a decay time), so that the balance between the channels stays as it was while
+// the loudness range shrinks (or grows, for a curve that expands). The gain at a level is what
+// the curve makes of that level; beyond its ends, the gain of the nearest point.
+class LinkedCompander {
+public:
+    LinkedCompander(CompressionCurve curve, int sampleRate, double attackSeconds = 0.01, double decaySeconds = 0.3);
+    // Processes `samples` samples of `channels` planar float channels in place.
+    void Process(float *const *planes, int channels, int samples);
+    // The gain in dB that the curve gives for a level in dB.
+    double GainDb(double levelDb) const;
+
+private:
+    CompressionCurve curve_;
+    double attack_, decay_;
+    double level_ = 0;   // the followed level, linear
+};
 
 // The plug-in block names a Windows DLL, which cannot be loaded here: always throws JobError.
 [[noreturn]] void RefusePlugin(const PluginBlock &p);

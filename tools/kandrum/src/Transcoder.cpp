@@ -15,6 +15,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace kandrum {
@@ -39,6 +40,10 @@ struct ChainItem {
 };
 
 struct Chain {
+    // What the decoder block does to the decoded signal before the filter graph: a gain (the
+    // dialogue normalisation) and the dynamic-range compression, one gain for all channels.
+    double inputGainDb = 0;
+    CompressionCurve compression;
     std::vector<ChainItem> items;
     int rate = 0;            // sample rate at the end of the chain
     int channels = 0;        // channel count at the end of the chain
@@ -105,19 +110,10 @@ Chain BuildChain(const KandrumCommand &cmd, const Source &src)
         if (a->dialogNormalisation) {
             int level = ReadAc3DialogueLevel(cmd.core.input);
             if (level > 0 && level < 31)
-                Add(c, "volume=" + Num(level - 31) + "dB");
+                c.inputGainDb = level - 31;
         }
-        if (!a->compression.empty()) {
-            static const std::pair<const char *, const char *> curves[] = {
-                {"light", "-90/-90|-30/-26|-10/-8|0/-2"},
-                {"normal", "-90/-90|-40/-30|-20/-15|0/-5"},
-                {"heavy", "-90/-90|-50/-30|-20/-12|0/-8"},
-                {"inverse", "-90/-100|-40/-46|-20/-20|0/0"},
-            };
-            for (auto &cv : curves)
-                if (a->compression == cv.first)
-                    Add(c, std::string("compand=attacks=0.01:decays=0.3:points=") + cv.second);
-        }
+        if (!a->compression.empty())
+            c.compression = CompressionCurveNamed(a->compression);
         if (a->rearFilter) {
             std::string chans;
             for (AVChannel ch : {AV_CHAN_SIDE_LEFT, AV_CHAN_SIDE_RIGHT, AV_CHAN_BACK_LEFT, AV_CHAN_BACK_RIGHT})
@@ -176,8 +172,6 @@ Chain BuildChain(const KandrumCommand &cmd, const Source &src)
             Add(c, "dynaudnorm=f=500:g=31:p=0.95:m=10");
         else if (o->gainMode == GainMode::Pre)
             AddPeak(c, 1.0);
-        if (o->appendMs && *o->appendMs > 0)
-            Add(c, "apad=pad_dur=" + Num(*o->appendMs / 1000));
         if (o->frameRate)
             Add(c, TempoFilters(o->frameRate->second / o->frameRate->first));
     }
@@ -191,8 +185,12 @@ Chain BuildChain(const KandrumCommand &cmd, const Source &src)
         Add(c, f + ",asetpts=N/SR/TB");
     }
 
+    // Each resampling stage is told the channel layout it keeps: left open, the filter graph may
+    // find no layout for a link between several of them and the encoder's channels.
+    const auto keepLayout = [&c] { return ",aformat=channel_layouts=" + LayoutText(c.layout); };
+
     if (cmd.resampleRate) {
-        Add(c, "aresample=" + std::to_string(*cmd.resampleRate));
+        Add(c, "aresample=" + std::to_string(*cmd.resampleRate) + keepLayout());
         c.rate = *cmd.resampleRate;
     }
 
@@ -211,8 +209,13 @@ Chain BuildChain(const KandrumCommand &cmd, const Source &src)
         // and the tempo block; it is one conversion and is made once, in the gain block.
         bool sameAsGainBlock = t->frameRate && cmd.ota && cmd.ota->frameRate == t->frameRate;
         for (const std::string &f : SoundTouchFilters(*t, c.rate, sameAsGainBlock))
-            Add(c, f);
+            Add(c, f + keepLayout());
     }
+
+    // The silence asked for is added to the end of what the job writes: after the cut, the delay
+    // and every change of tempo or rate, so that neither cuts it away nor stretches it.
+    if (cmd.ota && cmd.ota->appendMs && *cmd.ota->appendMs > 0)
+        Add(c, "apad=pad_dur=" + Num(*cmd.ota->appendMs / 1000));
 
     if (cmd.ota && cmd.ota->gainMode == GainMode::Post)
         AddPeak(c, cmd.ota->postTarget);
@@ -894,9 +897,25 @@ std::string Describe(const std::vector<ChainItem> &items, size_t count, const st
     return desc;
 }
 
-void RunPass(const KandrumCommand &cmd, const std::string &desc, Sink &sink, Reporter &report, bool announce)
+void RunPass(const KandrumCommand &cmd, const Chain &chain, const std::string &desc, Sink &sink, Reporter &report,
+             bool announce)
 {
     auto src = OpenSource(cmd.core.input, UsesAc3MuxOrder(cmd) ? MuxOrder::Ac3Order : MuxOrder::WavOrder);
+    // The decoder block's gain and compression work on the decoded channels, all of them at once.
+    const float inputGain = float(std::pow(10.0, chain.inputGainDb / 20));
+    std::optional<LinkedCompander> compander;
+    if (!chain.compression.empty())
+        compander.emplace(chain.compression, src->sampleRate());
+    auto decoderStage = [&](AVFrame *f) {
+        const int channels = f->ch_layout.nb_channels;
+        auto planes = reinterpret_cast<float *const *>(f->extended_data);
+        if (inputGain != 1.0f)
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < f->nb_samples; ++i)
+                    planes[ch][i] *= inputGain;
+        if (compander)
+            compander->Process(planes, channels, f->nb_samples);
+    };
     FilterGraph graph(*src, desc);
     sink.Open(graph.sink());
     if (int fs = sink.FrameSize(); fs > 0)
@@ -911,6 +930,7 @@ void RunPass(const KandrumCommand &cmd, const std::string &desc, Sink &sink, Rep
     double total = src->duration();
     try {
         while (src->Read(frame, 4096)) {
+            decoderStage(frame);
             graph.Push(frame, consume);
             report.Progress(src->position(), total);
         }
@@ -979,13 +999,14 @@ void RunJob(const KandrumCommand &cmd, Reporter &report)
         if (!chain.items[i].peak)
             continue;
         PeakSink meter;
-        RunPass(cmd, Describe(chain.items, i, gains, meter.Format()), meter, report, measured);
+        RunPass(cmd, chain, Describe(chain.items, i, gains, meter.Format()), meter, report, measured);
         measured = true;
         gains.push_back(meter.peak > 1e-6 ? chain.items[i].target / meter.peak : 1.0);
     }
 
     Outputs out = MakeOutputs(cmd, chain, tags);
-    RunPass(cmd, Describe(chain.items, chain.items.size(), gains, out.sink->Format()), *out.sink, report, measured);
+    RunPass(cmd, chain, Describe(chain.items, chain.items.size(), gains, out.sink->Format()), *out.sink, report,
+            measured);
     for (auto &f : out.files) {
         if (out.swapWords)
             SwapWords(f->ioPath());
