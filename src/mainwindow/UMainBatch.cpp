@@ -105,12 +105,7 @@ BatchPartFile PartFileNow(const QString &path)
 {
     BatchPartFile part;
     part.Path = path;
-    const QFileInfo info(path);
     part.Existed = !FileIsMissing(path);
-    if (part.Existed) {
-        part.Modified = info.lastModified();
-        part.Size = info.size();
-    }
     return part;
 }
 

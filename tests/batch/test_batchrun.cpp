@@ -118,14 +118,8 @@ TEST(BatchRun, FreeOutputOfAJob)
 // before it (the user's, even one written on meanwhile), and nothing that a later job made.
 TEST(BatchRun, PartFilesLeftByAJob)
 {
-    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1000);
-    const QDateTime t1 = QDateTime::fromSecsSinceEpoch(2000);
-    const BatchPartFile absent{Q("/o/a.mp3.part"), false, {}, 0};
-    const BatchPartFile written{Q("/o/a.mp3.part"), true, t1, 10};
-    const BatchPartFile older{Q("/o/a.mp3.part"), true, t0, 5};
-    // Written by the job within the file system's time step, or rewritten to the same length.
-    const BatchPartFile grownAtOnce{Q("/o/a.mp3.part"), true, t0, 10};
-    const BatchPartFile sameLengthLater{Q("/o/a.mp3.part"), true, t1, 5};
+    const BatchPartFile absent{Q("/o/a.mp3.part"), false};
+    const BatchPartFile present{Q("/o/a.mp3.part"), true};
     struct Case {
         const char *what;
         BatchPartFile before, now;
@@ -134,15 +128,14 @@ TEST(BatchRun, PartFilesLeftByAJob)
         QStringList left;
     };
     const Case cases[] = {
-        {"written by the job", absent, written, {}, true, {Q("/o/a.mp3.part")}},
+        {"written by the job", absent, present, {}, true, {Q("/o/a.mp3.part")}},
         {"taken away by the job", absent, absent, {}, true, {}},
-        {"there before and untouched", older, older, {}, true, {}},
-        {"there before and written on", older, written, {}, true, {}},
-        {"there before, written on with its time unchanged", older, grownAtOnce, {}, true, {}},
-        {"there before, rewritten to the same length", older, sameLengthLater, {}, true, {}},
-        {"a later job writes it now", absent, written, {absent}, false, {}},
-        {"a later job found it there", absent, written, {older}, false, {Q("/o/a.mp3.part")}},
-        {"the running job's own", absent, written, {absent}, true, {Q("/o/a.mp3.part")}},
+        // Whatever happened to it meanwhile (untouched, written on, rewritten to the same length).
+        {"there before", present, present, {}, true, {}},
+        {"there before and taken away", present, absent, {}, true, {}},
+        {"a later job writes it now", absent, present, {absent}, false, {}},
+        {"a later job found it there", absent, present, {present}, false, {Q("/o/a.mp3.part")}},
+        {"the running job's own", absent, present, {absent}, true, {Q("/o/a.mp3.part")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -57,8 +57,6 @@ FreeJobName FreeJobOutput(const QString &wantedPath, const JobFileKind &kind, in
 struct BatchPartFile {
     QString Path;
     bool Existed = false;
-    QDateTime Modified;
-    qint64 Size = 0;
 };
 
 // Of the ".part" files of an ended job as they stood `before` it and stand `now` (same order),
