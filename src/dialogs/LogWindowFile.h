@@ -31,6 +31,11 @@ struct TLogWriteLosses {
 
 constexpr qsizetype LogFileMaxCount = 65535;
 
+// The largest log file the window loads: 65,535 rows, the most a file holds, of a kibibyte each,
+// where a row of the program's log (a time, a job's line with its file names) takes a few hundred
+// bytes. A larger file is no log the window wrote; it is refused before anything is read.
+constexpr qint64 LogFileMaxBytes = 64ll * 1024 * 1024;
+
 // Encodes the rows. Every count written equals the number of items that follow it.
 QByteArray EncodeLogWindowFile(const QList<TLogRow> &rows, TLogWriteLosses *losses = nullptr);
 
