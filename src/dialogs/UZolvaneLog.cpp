@@ -183,7 +183,12 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
         return false;
     }
 
-    const TLogReadResult result = DecodeLogWindowFile(bytes);
+    const TLogReadResult result = DecodeLogWindowFile(bytes, LogFileMaxTexts);
+    if (result.TooManyTexts) {
+        ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
+                    LanguageStrings.LogFileTooManyTexts.arg(FileNamePart(fileName)).arg(LogFileMaxTexts));
+        return false;
+    }
     // Without even a row count the file is no log: the list stays as it is.
     if (bytes.size() >= 2)
         SetListRows(list, result.Rows);

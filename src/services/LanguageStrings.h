@@ -137,6 +137,7 @@
     X(ZolvaneLog, LogCutShort) \
     X(ZolvaneLog, LogFileNotRegular) \
     X(ZolvaneLog, LogFileTooLarge) \
+    X(ZolvaneLog, LogFileTooManyTexts) \
     X(Kaparto, timing) \
     X(Kaparto, BreakPointNotTime) \
     X(Kaparto, BreakPointsNotAscending) \

@@ -251,6 +251,23 @@ private slots:
         QFile::remove(path(name));
     }
 
+    // A log file below the size bound whose rows hold millions of empty texts (each would be a
+    // cell of the list) is refused as well, with its name.
+    void logOfMillionsOfTextsIsRefused()
+    {
+        QByteArray row;
+        row += QByteArray::fromHex("ffff" "00000000" "0000"); // 65,535 sub-items, image 0, no caption
+        row += QByteArray(2 * 65535, '\0');                   // each sub-item empty
+        const QByteArray log = QByteArray::fromHex("f401") + row.repeated(500); // 500 rows
+        QVERIFY(log.size() < LogFileMaxBytes);
+        QVERIFY(WriteFile(path("texts.log"), log));
+        const ChildReport report = RunLoad(QStringLiteral("log"), path("texts.log"));
+        checkCameBack(report);
+        QVERIFY2(report.messages.size() == 1 && report.messages.first().contains(QStringLiteral("texts.log")),
+                 qPrintable(report.all));
+        QCOMPARE(report.logRows.section(QLatin1Char(' '), 0, 0), report.logRows.section(QLatin1Char(' '), 1, 1));
+    }
+
     // 16 MiB of empty lines between two names: both files are added, without a message.
     void emptyLinesArePassedOverCheaply()
     {
