@@ -376,10 +376,11 @@ private:
     void TellNameNotAdded(const QString &FileName, NameVerdict verdict, int error);
     // The same for a file that could not be opened for reading.
     void TellNotOpened(const QString &FileName, const TReadOpenResult &opened);
-    // After a probe that added no row: a file that cannot be opened is told why (missing, no
-    // regular file, refused); one that opens but whose content is not the probe's is passed over
-    // quietly, unless its reader failed while reading it (`readerError`).
-    void TellUnprobed(const QString &FileName, const QString &readerError = QString());
+    // After a probe whose reader gave up on the file: a file that cannot be opened is told why
+    // (missing, no regular file, refused); one that opens is told as holding no audio of the
+    // probe's kind (TellNoAudio), or with the reader's own error when reading it failed
+    // (`readerError`).
+    void TellUnprobed(const QString &FileName, const char *kind, const QString &readerError = QString());
     // After a probe whose reader found no audio of its kind (`kind`: "AC3", "MPEG", ...) in the
     // file: told, except in a folder add, which passes over what it cannot take.
     void TellNoAudio(const QString &FileName, const char *kind);

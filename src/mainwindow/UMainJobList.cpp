@@ -344,12 +344,14 @@ void TMainForm::TellNoAudio(const QString &FileName, const char *kind)
         ShowMessage(LanguageStrings.FileHoldsNoAudio.arg(ShownName(FileName), QLatin1String(kind)), false);
 }
 
-void TMainForm::TellUnprobed(const QString &FileName, const QString &readerError)
+void TMainForm::TellUnprobed(const QString &FileName, const char *kind, const QString &readerError)
 {
     TAudioFileStream file;
     if (file.Open(LocalPath(FileName))) {
         if (!readerError.isEmpty())
             ShowMessage(readerError, true);
+        else
+            TellNoAudio(FileName, kind);
         return;
     }
     TellNameNotAdded(FileName, VerdictOfFailedOpen(file.NotRegular(), file.Error()), file.Error());
@@ -511,7 +513,7 @@ void TMainForm::AddAC3(const QString &FileName)
 {
     QString error;
     if (!ReadCatching([&] { return AC3file->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, error);
+        TellUnprobed(FileName, "AC3", error);
         return;
     }
     if (!AC3file->Valid()) {
@@ -527,7 +529,7 @@ void TMainForm::AddDTS(const QString &FileName)
 {
     QString error;
     if (!ReadCatching([&] { return DTSfile->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, error);
+        TellUnprobed(FileName, "DTS", error);
         return;
     }
     if (!DTSfile->Valid()) {
@@ -542,7 +544,7 @@ void TMainForm::AddDTS(const QString &FileName)
 void TMainForm::AddMp3(const QString &FileName)
 {
     if (!MPEGfile->ReadFromFile(LocalPath(FileName))) {
-        TellUnprobed(FileName);
+        TellUnprobed(FileName, "MPEG");
         return;
     }
     if (!MPEGfile->Valid()) {
@@ -558,7 +560,7 @@ void TMainForm::AddVorbis(const QString &FileName)
 {
     QString error;
     if (!ReadCatching([&] { return OggVorbisfile->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, error);
+        TellUnprobed(FileName, "Ogg Vorbis", error);
         return;
     }
     if (!OggVorbisfile->Valid()) {
@@ -573,7 +575,7 @@ void TMainForm::AddVorbis(const QString &FileName)
 void TMainForm::AddWav(const QString &FileName)
 {
     if (!WAVfile->ReadFromFile(LocalPath(FileName))) {
-        TellUnprobed(FileName);
+        TellUnprobed(FileName, "WAV");
         return;
     }
     if (!WAVfile->Valid()) {
@@ -737,7 +739,7 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
         return;
     }
     if (!WAVfile->ReadFromFile(LocalPath(channel))) {
-        TellUnprobed(channel);
+        TellUnprobed(channel, "WAV");
         return;
     }
     if (!WAVfile->Valid()) {
@@ -823,6 +825,8 @@ void TMainForm::AddDirClick()
         const QDir dir(folder);
         // One scan of the folder itself for every pattern; its subfolders are not searched.
         const FolderListing listing = ListFolderForAdd(folder);
+        if (!listing.Listed)
+            TellNameNotAdded(folder, VerdictOfFailedOpen(false, listing.Error), listing.Error);
         for (const FolderMatch &match : listing.Matches) {
             const QString path = dir.filePath(match.Name);
             switch (match.Kind) {

@@ -292,6 +292,51 @@ private slots:
         QVERIFY(told().contains(LanguageStrings.MoreFilesNotAdded.arg(7)));
     }
 
+    // Files of the kinds the list takes whose content their probe does not take, short or long:
+    // each is told as holding no audio of its kind. A folder add passes over them quietly.
+    void filesWithoutAudioAreTold()
+    {
+        QTemporaryDir folder;
+        const struct {
+            const char *name;
+            QByteArray content;
+            const char *kind;
+        } cases[] = {
+            {"short.wav", "RIFF", "WAV"},
+            {"words.ac3", QByteArray("not an ac3 file ").repeated(100), "AC3"},
+            {"words.dts", QByteArray("not a dts file ").repeated(100), "DTS"},
+            {"words.mp2", QByteArray("not an mpeg file ").repeated(100), "MPEG"},
+            {"words.ogg", QByteArray("not an ogg file ").repeated(100), "Ogg Vorbis"},
+        };
+        QStringList names;
+        for (const auto &c : cases) {
+            QFile f(folder.filePath(QLatin1String(c.name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            names << f.fileName();
+        }
+        addThroughOpenDialog(names);
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_messages.size(), 1);
+        for (const auto &c : cases)
+            QVERIFY2(told().contains(LanguageStrings.FileHoldsNoAudio.arg(folder.filePath(QLatin1String(c.name)),
+                                                                          QLatin1String(c.kind))),
+                     qPrintable(told()));
+
+        TMainForm::OpenDirDialogHook = [&](QWidget *) { return folder.path(); };
+        MainForm->AddDirClick();
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_messages.size(), 1);
+
+        // A folder that is gone by the time it is searched is told.
+        const QString gone = folder.path();
+        QVERIFY(folder.remove());
+        MainForm->AddDirClick();
+        TMainForm::OpenDirDialogHook = nullptr;
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY2(tells(told(), gone, QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(told()));
+    }
+
     // Add Directory passes over the other kinds of file in the folder without a word.
     void folderAddPassesOverOtherKindsQuietly()
     {

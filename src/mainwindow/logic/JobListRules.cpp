@@ -464,14 +464,18 @@ bool IsRegularEntry(int folderFd, const dirent *entry)
     return ::fstatat(folderFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// Calls `take` with each entry of the folder but "." and ".."; false when it cannot be listed.
+// Calls `take` with each entry of the folder but "." and ".."; false when it cannot be listed,
+// with the reason in `error` when given.
 template <typename Take>
-bool ForEachEntry(const QString &folder, Take take)
+bool ForEachEntry(const QString &folder, Take take, int *error = nullptr)
 {
     const QByteArray folder8 = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     DIR *dir = ::opendir(folder8.constData());
-    if (!dir)
+    if (!dir) {
+        if (error)
+            *error = errno;
         return false;
+    }
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
@@ -510,7 +514,7 @@ FolderListing ListFolderForAdd(const QString &folder)
         kinds[pattern] = kind;
         const QString name = QFile::decodeName(name8);
         byPattern[pattern].push_back(Found{name, name.toLower()});
-    });
+    }, &listing.Error);
     for (int i = 0; i < 6; ++i) {
         std::vector<Found> &found = byPattern[i];
         std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {

@@ -180,6 +180,7 @@ struct FolderMatch {
 // What one scan of a folder found for a folder add.
 struct FolderListing {
     bool Listed = false;
+    int Error = 0; // errno when the folder could not be listed
     // In probe order: the matches of "*.ac3", "*.wav", "*.mpa", "*.mp2", "*.mp3" and "*.ogg" (any
     // case), one pattern after the other, each pattern's matches by name without regard to case.
     QList<FolderMatch> Matches;
