@@ -1,7 +1,8 @@
 // Times the job list on a folder of many small inputs: the folder add (one scan of the folder,
 // every file probed into a row, every row named), the output naming of all rows when every
 // first-choice name already exists in the output folder, the engine choice of the AAC page (which
-// names every row for the engine chosen), and clearing the list. Run with QT_QPA_PLATFORM=offscreen.
+// names every row for the engine chosen), clearing the list, and loading a list file that names
+// every file of the folder. Run with QT_QPA_PLATFORM=offscreen.
 // Without arguments it runs at 1,000, 10,000 and 30,000 files; a first argument gives one count of
 // its own, an optional second argument a folder to fill and keep, so that runs after the first (or
 // a profiler) see only the window's work.
@@ -56,12 +57,30 @@ bool RunAt(int count, const QString &path)
     const qint64 clearMs = timer.restart();
     TMainForm::OpenDirDialogHook = nullptr;
 
+    // The same files through a list file, one quoted path a line.
+    const QString listPath = dir.filePath(QStringLiteral("all.lst"));
+    {
+        QFile list(listPath);
+        list.open(QIODevice::WriteOnly);
+        for (int i = 0; i < count; ++i)
+            list.write("\"" + dir.filePath(QStringLiteral("take%1.wav").arg(i, 5, 10, QLatin1Char('0'))).toLocal8Bit()
+                       + "\"\r\n");
+        list.write("\r\n");
+    }
+    timer.restart();
+    MainForm->LoadListFile(listPath.toLocal8Bit());
+    const qint64 listMs = timer.restart();
+    const int listRows = MainForm->InputListView->topLevelItemCount();
+    MainForm->ClearList2Click();
+    QFile::remove(listPath);
+
     std::printf("files %d, rows %d, last output %s\n", count, rows, qPrintable(last));
     std::printf("folder add %lld ms, naming %lld ms, engine choice %lld ms, clear %lld ms\n",
                 static_cast<long long>(addMs), static_cast<long long>(nameMs), static_cast<long long>(engineMs),
                 static_cast<long long>(clearMs));
+    std::printf("list file of %d names: %d rows in %lld ms\n", count, listRows, static_cast<long long>(listMs));
     std::fflush(stdout);
-    return rows == count;
+    return rows == count && listRows == count;
 }
 
 } // namespace

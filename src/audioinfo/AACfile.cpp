@@ -9,6 +9,11 @@
 
 namespace
 {
+// How much of a variable-rate ADTS stream the frame walk measures: the mean frame length of its
+// first mebibytes stands for the whole stream, so that a long file costs as few reads as a short
+// one.
+constexpr std::int64_t ADTSWalkLimit = 4 * 1024 * 1024;
+
 // Sampling-frequency index of the AAC headers.
 constexpr std::int32_t AACSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                                              16000, 12000, 11025, 8000,  0,     0,     0,     0};
@@ -153,7 +158,7 @@ bool TAACfile::ReadFromFile(const std::string &fileName)
                     break; // a constant-rate stream is measured from its first frame
                 if (frameLength < 7)
                     break; // shorter than its own header: the walk would crawl or stand still
-            } while (f + start < length);
+            } while (f + start < length && f < ADTSWalkLimit);
             FFrames = frames;
             FBitRate = frames > 0
                            ? std::int32_t(audioinfo::RoundHalfEven(FSampleRate * (double(f) * 8 / 1024 / frames)))

@@ -3,6 +3,7 @@
 #include "AudioFileStream.h"
 #include "TagText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -14,6 +15,9 @@ constexpr int64_t ID3v1Size = 128;
 constexpr std::size_t FooterSize = 32;
 // Keys longer than this (once trimmed) cannot be one of the wanted keys.
 constexpr std::size_t MaxKeyLength = 64;
+// Items walked at most: real tags hold a few dozen. A tag that claims more (a false count over a
+// tag that spans most of a huge file) ends the walk there instead of at the end of the file.
+constexpr uint32_t MaxItemsWalked = 65536;
 
 enum Field { FieldTitle, FieldArtist, FieldAlbum, FieldTrack, FieldYear, FieldGenre, FieldComment,
              FieldCopyright, FieldCount };
@@ -106,7 +110,7 @@ bool TAPEtag::ReadFromFile(TAudioFileStream &File)
     std::array<std::string, FieldCount> Values;
     int64_t Position = TagEnd - int64_t(uint32_t(FSize));
     std::string Text(MaxValueText, '\0');
-    for (uint32_t Item = 0; Item < ItemCount && Position >= 0; ++Item) {
+    for (uint32_t Item = 0; Item < std::min(ItemCount, MaxItemsWalked) && Position >= 0; ++Item) {
         unsigned char ItemHeader[8];
         if (!ReadExact(File, Position, ItemHeader, sizeof ItemHeader))
             break;

@@ -44,8 +44,8 @@ bool TAudioFileStream::Open(const std::string &fileName)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         m_error = errno;
-        // A folder opens read-only on most systems, but not everywhere.
-        m_notRegular = m_error == EISDIR;
+        // A folder opens read-only on most systems, but not everywhere; a socket never opens.
+        m_notRegular = m_error == EISDIR || m_error == ENXIO;
         return false;
     }
     struct stat st {};

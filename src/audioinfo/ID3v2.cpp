@@ -11,6 +11,9 @@ using namespace audioinfo;
 namespace {
 
 constexpr int HeaderSize = 10;
+// Frames walked at most: real tags hold a few hundred. A tag of hundreds of mebibytes made of
+// empty frames ends the walk there instead of at the tag's end.
+constexpr int MaxFramesWalked = 65536;
 
 // Wanted frames in slot order, for versions 2.3 and 2.4 and for version 2.2.
 constexpr std::array<const char *, TID3v2::FrameSlots> FramesV3 = {
@@ -133,7 +136,7 @@ bool TID3v2::ReadFromFile(TAudioFileStream &File)
         const auto &Wanted = V2 ? FramesV2 : FramesV3;
         int64_t Position = HeaderSize;
         RawText Raw;
-        while (Position < FSize && Position < Length) {
+        for (int Walked = 0; Walked < MaxFramesWalked && Position < FSize && Position < Length; ++Walked) {
             unsigned char FrameHeader[10];
             if (!ReadExact(File, Position, FrameHeader, FrameHeaderSize))
                 break;

@@ -235,10 +235,12 @@ bool TMPEGaudio::ReadFromFile(const std::string &FileName)
             SearchEncoder(Block.data());
         }
         // The blocks after the first are searched one after another as well, but read a run of
-        // them at a time, so that a file whose audio starts late costs few reads.
+        // them at a time, so that a file whose audio starts late costs few reads; the search ends
+        // MPEG_FRAME_SEARCH_LIMIT bytes past the tag.
         constexpr int BlocksPerRead = 16;
+        const int64_t SearchEnd = BlockStart + MPEG_FRAME_SEARCH_LIMIT;
         std::vector<uint8_t> Run;
-        while (Ok && !FFrame.Found && Count == MPEG_BLOCK_SIZE) {
+        while (Ok && !FFrame.Found && Count == MPEG_BLOCK_SIZE && BlockStart + MPEG_BLOCK_SIZE < SearchEnd) {
             Run.assign(std::size_t(BlocksPerRead) * MPEG_BLOCK_SIZE, 0);
             const int64_t Got = ReadSome(File, BlockStart + MPEG_BLOCK_SIZE, Run.data(), Run.size());
             if (Got < 0) {

@@ -41,6 +41,11 @@ constexpr uint8_t MPEG_CM_UNKNOWN = 4;
 // Bytes of one search block, and the positions of a block that are tried.
 constexpr int MPEG_BLOCK_SIZE = 3458;
 constexpr int MPEG_SEARCH_POSITIONS = 1730;
+// How far past the end of the ID3v2 tag the first frame is looked for. Real files carry at most some
+// hundred kilobytes of junk (or a second tag) in front of their audio, so a few mebibytes find every
+// one; a file without a frame in that reach is no MPEG audio, however large it is, and its probe
+// ends there instead of walking the whole file.
+constexpr int64_t MPEG_FRAME_SEARCH_LIMIT = 4 * 1024 * 1024;
 
 // The variable-rate header of the first frame.
 struct TVBRData {

@@ -19,6 +19,9 @@ constexpr std::size_t CommentItemBuffer = 250;  // bytes of each comment item ke
 constexpr std::int64_t MaxPageSize = 27 + 255 + 255 * 255;
 // Pages followed to find where a comment header that spans pages ends.
 constexpr int MaxCommentPages = 1024;
+// Comment fields read at most: real files carry a few dozen (cover art is one field). A packet of
+// millions of empty fields ends the walk there instead of at the packet's end.
+constexpr std::uint32_t MaxCommentItems = 65536;
 
 bool IsBlank(char c)
 {
@@ -230,7 +233,7 @@ void ReadComments(TReader &reader, std::int64_t pos, std::int64_t end, TVorbisTa
     reader.Read(pos, countBytes, sizeof countBytes);
     pos += 4;
     const std::uint32_t count = GetLE32(countBytes);
-    for (std::uint32_t i = 0; i < count && pos + 4 <= end; ++i)
+    for (std::uint32_t i = 0; i < std::min(count, MaxCommentItems) && pos + 4 <= end; ++i)
         readItem(pos);
 }
 

@@ -90,7 +90,7 @@ QByteArray EncodeLogWindowFile(const QList<TLogRow> &rows, TLogWriteLosses *loss
     return out;
 }
 
-TLogReadResult DecodeLogWindowFile(const QByteArray &bytes)
+TLogReadResult DecodeLogWindowFile(const QByteArray &bytes, qsizetype maxTexts)
 {
     TLogReadResult result;
     Reader in(bytes);
@@ -99,10 +99,18 @@ TLogReadResult DecodeLogWindowFile(const QByteArray &bytes)
         return result;
     }
     result.Rows.reserve(result.DeclaredRows);
+    qsizetype texts = 0;
     for (quint16 r = 0; r < result.DeclaredRows; ++r) {
         TLogRow row;
         quint16 subCount = 0;
-        bool complete = in.u16(subCount) && in.i32(row.ImageIndex) && in.text(row.Caption);
+        bool complete = in.u16(subCount);
+        texts += 1 + qsizetype(subCount);
+        if (complete && maxTexts >= 0 && texts > maxTexts) {
+            result.Rows.clear();
+            result.TooManyTexts = true;
+            return result;
+        }
+        complete = complete && in.i32(row.ImageIndex) && in.text(row.Caption);
         for (quint16 s = 0; complete && s < subCount; ++s) {
             QByteArray text;
             complete = in.text(text);

@@ -163,9 +163,15 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
                     QStringLiteral("File \"%1\" does not exist!").arg(FileNamePart(fileName)));
         return false;
     }
-    // One read of the file, never waiting: a named pipe or a device is refused and the list stays.
+    // One read of the file, never waiting: a named pipe or a device is refused and the list stays,
+    // and so is a file larger than any log, before anything of it is read.
     QByteArray bytes;
-    const TReadOpenResult read = ReadRegularFile(fileName, bytes);
+    const TReadOpenResult read = ReadRegularFile(fileName, bytes, LogFileMaxBytes);
+    if (read.Status == TReadOpenStatus::TooLarge) {
+        ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
+                    LanguageStrings.LogFileTooLarge.arg(FileNamePart(fileName)).arg(read.Size).arg(LogFileMaxBytes));
+        return false;
+    }
     if (read.Status == TReadOpenStatus::NotRegular && read.Error != EISDIR) {
         ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
                     LanguageStrings.LogFileNotRegular.arg(FileNamePart(fileName)));
@@ -177,7 +183,12 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
         return false;
     }
 
-    const TLogReadResult result = DecodeLogWindowFile(bytes);
+    const TLogReadResult result = DecodeLogWindowFile(bytes, LogFileMaxTexts);
+    if (result.TooManyTexts) {
+        ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
+                    LanguageStrings.LogFileTooManyTexts.arg(FileNamePart(fileName)).arg(LogFileMaxTexts));
+        return false;
+    }
     // Without even a row count the file is no log: the list stays as it is.
     if (bytes.size() >= 2)
         SetListRows(list, result.Rows);

@@ -8,6 +8,7 @@
 #include "DosCommand.h"
 #include "JobListRules.h"
 #include "OutputParse.h"
+#include "RegularFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -289,8 +290,9 @@ public:
     std::shared_ptr<TOggVorbis> OggVorbisfile;
     std::shared_ptr<TDTS> DTSfile;
 
-    // Adds one input by its extension (lower case, with the dot); a file of 0 bytes or of an
-    // unknown extension adds nothing.
+    // Adds one input by its extension (lower case, with the dot); a file of 0 bytes adds nothing,
+    // and a file of an unknown extension, one that is no regular file or one that cannot be opened
+    // adds nothing and is told.
     void AddFileTotheList(const QString &FileName, const QString &Ext);
     // The probes: each adds a ticked row when its reader takes the file as valid.
     void AddAC3(const QString &FileName);
@@ -301,7 +303,8 @@ public:
     void AddAVI(const QString &FileName);
     // Reads a list file (".lst": one row per audio file it names) or a mux file (".mux": one row
     // for the whole 5.1 input; read again for a row already in the list, it only adds its
-    // duration to ListDuration).
+    // duration to ListDuration). The file is read line by line; one larger than ListFileMaxBytes
+    // is refused unread.
     void OpenKDTFile(const QByteArray &FileName);
     // Adapts the decoder and tempo options to the input type of the file name.
     void WAVasInput(const QByteArray &FileName);
@@ -375,6 +378,19 @@ private:
     void RefreshFirstRow();
     void EnableStart();
     double ListDurationFromLabel() const;
+    // Tells, as part of the add's one message, why a name the user gave adds nothing.
+    void TellNameNotAdded(const QString &FileName, NameVerdict verdict, int error);
+    // The same for a file that could not be opened for reading.
+    void TellNotOpened(const QString &FileName, const TReadOpenResult &opened);
+    // After a probe whose reader gave up on the file: a file that cannot be opened is told why
+    // (missing, no regular file, refused); one that opens is told as holding no audio of the
+    // probe's kind (TellNoAudio), or with the reader's own error when reading it failed
+    // (`readerError`).
+    void TellUnprobed(const QString &FileName, const char *kind, const QString &readerError = QString());
+    // After a probe whose reader found no audio of its kind (`kind`: "AC3", "MPEG", ...) in the
+    // file: told, except in a folder add, which passes over what it cannot take.
+    void TellNoAudio(const QString &FileName, const char *kind);
+    bool m_folderAdd = false; // a folder add runs: the files were not named by the user
     // While an add operation runs (BeginAdd ... EndAdd), its messages are gathered and the last
     // EndAdd tells them as one.
     void ShowMessage(const QString &text, bool error);

@@ -52,6 +52,7 @@
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -92,6 +93,47 @@ std::string LocalPath(const QString &path)
 QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A name as a message shows it: whole, or for a name longer than any real path, its start and its
+// end, so that the message stays readable.
+QString ShownName(const QString &name)
+{
+    constexpr qsizetype most = 300;
+    if (name.size() <= most)
+        return name;
+    return name.left(most / 2) + QStringLiteral("...") + name.right(most / 2);
+}
+
+// What an open that failed tells of the name: the same reasons as a look at it gives.
+NameVerdict VerdictOfFailedOpen(bool notRegular, int error)
+{
+    if (notRegular)
+        return error == EISDIR ? NameVerdict::Folder : NameVerdict::NotRegular;
+    if (error == ENOENT || error == ENOTDIR)
+        return NameVerdict::Missing;
+    if (error == ENAMETOOLONG)
+        return NameVerdict::TooLong;
+    return NameVerdict::Failed;
+}
+
+// The local names of a drop, as bytes in the system's encoding, and the addresses that name no
+// file on this computer.
+QList<QByteArray> DroppedNames(const QMimeData *data, QStringList *notLocal)
+{
+    QList<QByteArray> names;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile()) {
+            if (notLocal)
+                *notLocal << url.toDisplayString();
+            continue;
+        }
+        // The name's own bytes: a name that is not valid text would lose them on the way through
+        // the text of the address.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        names << (url.host().isEmpty() && NameIsNotText(bytes) ? bytes : url.toLocalFile().toLocal8Bit());
+    }
+    return names;
 }
 
 QWidget *AdvancedControl(const char *name)
@@ -256,6 +298,61 @@ bool ChosenNameIsNotText(const QString &name)
 
 } // namespace
 
+void TMainForm::TellNameNotAdded(const QString &FileName, NameVerdict verdict, int error)
+{
+    const AddScope add(this);
+    const QString shown = ShownName(FileName);
+    switch (verdict) {
+    case NameVerdict::Usable:
+        return;
+    case NameVerdict::NotText:
+        m_addReport.AddUndecodable(QDir(FolderPart(FileName)).path(), 1);
+        return;
+    case NameVerdict::Folder:
+        ShowMessage(LanguageStrings.NameIsFolder.arg(shown), false);
+        return;
+    case NameVerdict::NotRegular:
+        ShowMessage(LanguageStrings.NameNotRegular.arg(shown), true);
+        return;
+    case NameVerdict::TypeNotTaken:
+        ShowMessage(LanguageStrings.NameTypeNotTaken.arg(shown), false);
+        return;
+    case NameVerdict::NotLocal:
+        ShowMessage(LanguageStrings.NameNotLocal.arg(shown), false);
+        return;
+    case NameVerdict::Missing:
+    case NameVerdict::TooLong:
+    case NameVerdict::Failed:
+        break;
+    }
+    ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, SystemErrorText(error ? error : EIO)), true);
+}
+
+void TMainForm::TellNotOpened(const QString &FileName, const TReadOpenResult &opened)
+{
+    TellNameNotAdded(FileName, VerdictOfFailedOpen(opened.Status == TReadOpenStatus::NotRegular, opened.Error),
+                     opened.Error);
+}
+
+void TMainForm::TellNoAudio(const QString &FileName, const char *kind)
+{
+    if (!m_folderAdd)
+        ShowMessage(LanguageStrings.FileHoldsNoAudio.arg(ShownName(FileName), QLatin1String(kind)), false);
+}
+
+void TMainForm::TellUnprobed(const QString &FileName, const char *kind, const QString &readerError)
+{
+    TAudioFileStream file;
+    if (file.Open(LocalPath(FileName))) {
+        if (!readerError.isEmpty())
+            ShowMessage(readerError, true);
+        else
+            TellNoAudio(FileName, kind);
+        return;
+    }
+    TellNameNotAdded(FileName, VerdictOfFailedOpen(file.NotRegular(), file.Error()), file.Error());
+}
+
 // ---- Rows and durations ----------------------------------------------------------------------
 
 double TMainForm::RowSeconds(const QTreeWidgetItem *row)
@@ -363,19 +460,24 @@ void TMainForm::AddFileTotheList(const QString &FileName, const QString &Ext)
     if (ListLockedByBatch(true))
         return;
     // Opened without waiting: a named pipe or a device is no audio file, is never waited for
-    // and adds nothing.
+    // and adds nothing; like a file that cannot be opened, it is told.
     TAudioFileStream file;
     if (!file.Open(LocalPath(FileName))) {
-        if (!file.NotRegular())
-            ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, SystemErrorText(file.Error())),
-                        true);
+        TellNameNotAdded(FileName, VerdictOfFailedOpen(file.NotRegular(), file.Error()), file.Error());
         return;
     }
     const qint64 size = file.Size();
     file.Close();
-    if (size == 0)
+    const ProbeKind kind = ProbeKindOfAddedFile(Ext);
+    if (kind == ProbeKind::None) {
+        TellNameNotAdded(FileName, NameVerdict::TypeNotTaken, 0);
         return;
-    switch (ProbeKindOfAddedFile(Ext)) {
+    }
+    if (size == 0) {
+        ShowMessage(LanguageStrings.FileIsEmpty.arg(ShownName(FileName)), false);
+        return;
+    }
+    switch (kind) {
     case ProbeKind::AC3: AddAC3(FileName); break;
     case ProbeKind::DTS: AddDTS(FileName); break;
     case ProbeKind::MPEG: AddMp3(FileName); break;
@@ -388,15 +490,15 @@ void TMainForm::AddFileTotheList(const QString &FileName, const QString &Ext)
 
 namespace {
 
-// Runs a reader whose open errors reach the caller; such an error is shown as the window's error
-// message and adds nothing.
+// Runs a reader whose open and read errors reach the caller: such an error becomes a false result
+// with the reader's text in `error`.
 template <typename Read>
-bool ReadReporting(Read read, const std::function<void(const QString &)> &report)
+bool ReadCatching(Read read, QString &error)
 {
     try {
         return read();
     } catch (const std::exception &e) {
-        report(QString::fromLocal8Bit(e.what()));
+        error = QString::fromLocal8Bit(e.what());
         return false;
     }
 }
@@ -405,9 +507,15 @@ bool ReadReporting(Read read, const std::function<void(const QString &)> &report
 
 void TMainForm::AddAC3(const QString &FileName)
 {
-    const auto report = [this](const QString &text) { ShowMessage(text, true); };
-    if (!ReadReporting([&] { return AC3file->ReadFromFile(LocalPath(FileName)); }, report) || !AC3file->Valid())
+    QString error;
+    if (!ReadCatching([&] { return AC3file->ReadFromFile(LocalPath(FileName)); }, error)) {
+        TellUnprobed(FileName, "AC3", error);
         return;
+    }
+    if (!AC3file->Valid()) {
+        TellNoAudio(FileName, "AC3");
+        return;
+    }
     const ProbeText t = AC3ProbeText(*AC3file);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -415,9 +523,15 @@ void TMainForm::AddAC3(const QString &FileName)
 
 void TMainForm::AddDTS(const QString &FileName)
 {
-    const auto report = [this](const QString &text) { ShowMessage(text, true); };
-    if (!ReadReporting([&] { return DTSfile->ReadFromFile(LocalPath(FileName)); }, report) || !DTSfile->Valid())
+    QString error;
+    if (!ReadCatching([&] { return DTSfile->ReadFromFile(LocalPath(FileName)); }, error)) {
+        TellUnprobed(FileName, "DTS", error);
         return;
+    }
+    if (!DTSfile->Valid()) {
+        TellNoAudio(FileName, "DTS");
+        return;
+    }
     const ProbeText t = DTSProbeText(*DTSfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -425,8 +539,14 @@ void TMainForm::AddDTS(const QString &FileName)
 
 void TMainForm::AddMp3(const QString &FileName)
 {
-    if (!MPEGfile->ReadFromFile(LocalPath(FileName)) || !MPEGfile->Valid())
+    if (!MPEGfile->ReadFromFile(LocalPath(FileName))) {
+        TellUnprobed(FileName, "MPEG");
         return;
+    }
+    if (!MPEGfile->Valid()) {
+        TellNoAudio(FileName, "MPEG");
+        return;
+    }
     const ProbeText t = MPEGProbeText(*MPEGfile, LowerFileExt(FileName));
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -434,10 +554,15 @@ void TMainForm::AddMp3(const QString &FileName)
 
 void TMainForm::AddVorbis(const QString &FileName)
 {
-    const auto report = [this](const QString &text) { ShowMessage(text, true); };
-    if (!ReadReporting([&] { return OggVorbisfile->ReadFromFile(LocalPath(FileName)); }, report)
-        || !OggVorbisfile->Valid())
+    QString error;
+    if (!ReadCatching([&] { return OggVorbisfile->ReadFromFile(LocalPath(FileName)); }, error)) {
+        TellUnprobed(FileName, "Ogg Vorbis", error);
         return;
+    }
+    if (!OggVorbisfile->Valid()) {
+        TellNoAudio(FileName, "Ogg Vorbis");
+        return;
+    }
     const ProbeText t = VorbisProbeText(*OggVorbisfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -445,8 +570,14 @@ void TMainForm::AddVorbis(const QString &FileName)
 
 void TMainForm::AddWav(const QString &FileName)
 {
-    if (!WAVfile->ReadFromFile(LocalPath(FileName)) || !WAVfile->Valid())
+    if (!WAVfile->ReadFromFile(LocalPath(FileName))) {
+        TellUnprobed(FileName, "WAV");
         return;
+    }
+    if (!WAVfile->Valid()) {
+        TellNoAudio(FileName, "WAV");
+        return;
+    }
     const ProbeText t = WAVProbeText(*WAVfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -507,56 +638,110 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
     if (ListLockedByBatch(true))
         return;
     const QString path = QString::fromLocal8Bit(FileName);
-    // One read, never waiting: a list name that turns out to be a pipe or a device is skipped
-    // instead of freezing the window.
-    QByteArray content;
-    const TReadOpenResult read = ReadRegularFile(FileName, content);
-    if (!read.Ok()) {
-        if (read.Status != TReadOpenStatus::NotRegular)
-            ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(path, ReadOpenErrorText(read)), true);
+    // What cannot be added, the file itself included, is told in one message.
+    const AddScope add(this);
+    // Read line by line, never waiting: a list name that turns out to be a pipe or a device is
+    // refused instead of freezing the window, and so is a file larger than any list, before
+    // anything of it is read. Only one line is held at a time.
+    TRegularLineReader reader(ListLineMaxBytes);
+    const TReadOpenResult opened = reader.Open(FileName, ListFileMaxBytes);
+    if (opened.Status == TReadOpenStatus::TooLarge) {
+        ShowMessage(LanguageStrings.ListFileTooLarge.arg(path).arg(opened.Size).arg(ListFileMaxBytes), true);
         return;
     }
-    // The lines that cannot be added are told in one message.
-    const AddScope add(this);
-    const QStringList lines = SplitListFileLines(content);
+    if (!opened.Ok()) {
+        TellNotOpened(path, opened);
+        return;
+    }
 
-    // The list-file writer's list serves as the line buffer: it holds the last line read.
-    QListWidget *buffer = FileListWriter ? FileListWriter->findChild<QListWidget *>(QStringLiteral("FileList"))
-                                         : nullptr;
     // A relative name inside the file stands for a file beside it, wherever the program runs
     // from: the transcoder reads the file's names the same way.
-    const QDir fileFolder = QFileInfo(path).absoluteDir();
-    QStringList names;
-    for (const QString &line : lines) {
-        const QString name = DequoteLine(line);
-        if (buffer) {
-            buffer->clear();
-            buffer->addItem(name);
+    QByteArray folder8 = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (!folder8.endsWith('/'))
+        folder8 += '/';
+    const bool mux = IsMuxFile(path);
+    bool anyLine = false;
+    QByteArray lastLine; // the last line read, dequoted
+    QByteArray firstChannel; // a mux file's first name
+    bool firstChannelCut = false;
+    QByteArrayView line;
+    bool cut = false;
+    while (reader.Next(line, cut)) {
+        anyLine = true;
+        // Empty lines (a list ends with one) cost no more than their reading.
+        if (line.isEmpty()) {
+            lastLine.clear();
+            continue;
         }
-        names << (name.trimmed().isEmpty() || QDir::isAbsolutePath(name) ? name : fileFolder.filePath(name));
-    }
-
-    if (!IsMuxFile(path)) {
-        for (const QString &name : names) {
-            switch (ProbeKindOfListLine(LowerFileExt(name))) {
-            case ProbeKind::AC3: AddAC3(name); break;
-            case ProbeKind::WAV: AddWav(name); break;
-            case ProbeKind::MPEG: AddMp3(name); break;
-            case ProbeKind::Vorbis: AddVorbis(name); break;
-            default: break; // empty lines and the kinds a list does not carry
+        QByteArray name8 = DequoteLine(line);
+        lastLine = name8;
+        if (name8.trimmed().isEmpty())
+            continue;
+        if (!name8.startsWith('/'))
+            name8.prepend(folder8);
+        if (mux) {
+            if (firstChannel.isEmpty()) {
+                firstChannel = name8;
+                firstChannelCut = cut;
             }
+            continue;
         }
-        return;
+        if (cut) {
+            TellNameNotAdded(QFile::decodeName(name8), NameVerdict::TooLong, ENAMETOOLONG);
+            continue;
+        }
+        const QString name = QFile::decodeName(name8);
+        const ProbeKind kind = ProbeKindOfListLine(LowerFileExt(name));
+        if (kind == ProbeKind::None) {
+            // The kinds a list does not carry.
+            ShowMessage(LanguageStrings.ListLineTypeNotTaken.arg(ShownName(name)), false);
+            continue;
+        }
+        // No text reaches a file whose name is not valid text: it is told, not reported missing.
+        if (NameIsNotText(name8)) {
+            TellNameNotAdded(name, NameVerdict::NotText, 0);
+            continue;
+        }
+        switch (kind) {
+        case ProbeKind::AC3: AddAC3(name); break;
+        case ProbeKind::WAV: AddWav(name); break;
+        case ProbeKind::MPEG: AddMp3(name); break;
+        case ProbeKind::Vorbis: AddVorbis(name); break;
+        default: break;
+        }
     }
+    if (reader.Error() != 0)
+        ShowMessage(QStringLiteral("Cannot read file \"%1\". %2").arg(path, SystemErrorText(reader.Error())), true);
+
+    // The list-file writer's list serves as the line buffer: it holds the last line read.
+    if (anyLine && FileListWriter) {
+        if (auto *buffer = FileListWriter->findChild<QListWidget *>(QStringLiteral("FileList"))) {
+            buffer->clear();
+            buffer->addItem(QFile::decodeName(lastLine));
+        }
+    }
+    if (!mux || firstChannel.isEmpty())
+        return;
 
     // A mux file is one 5.1 input: its row names the mux file and takes its figures from the
     // first channel's WAV file.
-    const auto firstChannel = std::find_if(names.cbegin(), names.cend(),
-                                           [](const QString &n) { return !n.trimmed().isEmpty(); });
-    if (firstChannel == names.cend())
+    const QString channel = QFile::decodeName(firstChannel);
+    if (firstChannelCut) {
+        TellNameNotAdded(channel, NameVerdict::TooLong, ENAMETOOLONG);
         return;
-    if (!WAVfile->ReadFromFile(LocalPath(*firstChannel)) || !WAVfile->Valid())
+    }
+    if (NameIsNotText(firstChannel)) {
+        TellNameNotAdded(channel, NameVerdict::NotText, 0);
         return;
+    }
+    if (!WAVfile->ReadFromFile(LocalPath(channel))) {
+        TellUnprobed(channel, "WAV");
+        return;
+    }
+    if (!WAVfile->Valid()) {
+        TellNoAudio(channel, "WAV");
+        return;
+    }
     const ProbeText t = MuxProbeText(*WAVfile);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (int i = 0; i < InputListView->topLevelItemCount(); ++i) {
@@ -629,10 +814,15 @@ void TMainForm::AddDirClick()
                                              : QFileDialog::getExistingDirectory(this);
     const int before = InputListView->topLevelItemCount();
     const AddScope add(this);
+    // The files of the folder were not named one by one: those that hold nothing the probes take
+    // are passed over quietly.
+    const QScopedValueRollback<bool> folderAdd(m_folderAdd, true);
     if (!folder.isEmpty()) {
         const QDir dir(folder);
         // One scan of the folder itself for every pattern; its subfolders are not searched.
         const FolderListing listing = ListFolderForAdd(folder);
+        if (!listing.Listed)
+            TellNameNotAdded(folder, VerdictOfFailedOpen(false, listing.Error), listing.Error);
         for (const FolderMatch &match : listing.Matches) {
             const QString path = dir.filePath(match.Name);
             switch (match.Kind) {
@@ -663,10 +853,19 @@ void TMainForm::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
         return;
     }
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
+    if (!event->mimeData()->hasUrls()) {
         QMainWindow::dragEnterEvent(event);
+        return;
+    }
+    // A drop that would add nothing at all (folders, files of other kinds, names of no file) is
+    // refused while it is dragged, so the pointer says so before the button is let go.
+    for (const QByteArray &name8 : DroppedNames(event->mimeData(), nullptr)) {
+        if (CheckNamedFile(name8, MaxDroppedNameLength).Verdict == NameVerdict::Usable) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+    event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent *event)
@@ -679,16 +878,13 @@ void TMainForm::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    QList<QByteArray> names;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // The name's own bytes: a name that is not valid text would lose them on the way through
-        // the text of the address.
-        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        names << (url.host().isEmpty() && NameIsNotText(bytes) ? bytes : url.toLocalFile().toLocal8Bit());
-    }
+    QStringList notLocal;
+    const QList<QByteArray> names = DroppedNames(event->mimeData(), &notLocal);
     event->acceptProposedAction();
+    // The drop's addresses that name no file are told with the files it could not add.
+    const AddScope add(this);
+    for (const QString &address : std::as_const(notLocal))
+        TellNameNotAdded(address, NameVerdict::NotLocal, 0);
     WMDropFiles(names);
 }
 
@@ -698,13 +894,15 @@ void TMainForm::WMDropFiles(const QList<QByteArray> &names)
         return;
     const AddScope add(this);
     for (const QByteArray &name8 : names) {
-        // A longer name cannot be taken whole; it is left out rather than cut to another path.
-        if (name8.isEmpty() || name8.size() > MaxDroppedNameLength)
+        if (name8.isEmpty())
             continue;
+        // Whatever the list cannot take is told with its reason: a folder (Add Directory takes
+        // those), a file of another kind, a pipe or a device, a name of no file, a name longer than
+        // any path, a name that is not valid text (no text reaches such a file).
+        const NameCheck check = CheckNamedFile(name8, MaxDroppedNameLength);
         const QString name = QString::fromLocal8Bit(name8);
-        // No text reaches a file whose name is not valid text: it is told, not reported missing.
-        if (NameIsNotText(name8)) {
-            m_addReport.AddUndecodable(QDir(FolderPart(name)).path(), 1);
+        if (check.Verdict != NameVerdict::Usable) {
+            TellNameNotAdded(name, check.Verdict, check.Error);
             continue;
         }
         if (IsListOrMuxFile(name))

@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,13 +18,14 @@ bool IsResourceName(const QString &path)
     return path.startsWith(u':');
 }
 
-TReadOpenResult Failure(TReadOpenStatus status, int error)
+TReadOpenResult Failure(TReadOpenStatus status, int error, qint64 size = -1)
 {
-    return TReadOpenResult{status, error};
+    return TReadOpenResult{status, error, size};
 }
 
-// Opens the name without waiting and keeps the descriptor only for a regular file.
-TReadOpenResult OpenDescriptor(const QByteArray &path8, int &fd)
+// Opens the name without waiting and keeps the descriptor only for a regular file of at most
+// `maxBytes` (any size when it is below 0).
+TReadOpenResult OpenDescriptor(const QByteArray &path8, int &fd, qint64 maxBytes = -1)
 {
     fd = -1;
     if (path8.isEmpty())
@@ -50,12 +53,26 @@ TReadOpenResult OpenDescriptor(const QByteArray &path8, int &fd)
         ::close(opened);
         return Failure(TReadOpenStatus::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(opened);
+        return Failure(TReadOpenStatus::TooLarge, EFBIG, qint64(st.st_size));
+    }
     // A regular file never blocks; reads go on as on any file.
     const int flags = ::fcntl(opened, F_GETFL);
     if (flags >= 0)
         ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
     fd = opened;
-    return TReadOpenResult{TReadOpenStatus::Opened, 0};
+    return TReadOpenResult{TReadOpenStatus::Opened, 0, qint64(st.st_size)};
+}
+
+// read() that goes on after a signal.
+ssize_t ReadSome(int fd, char *buffer, size_t count)
+{
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 
 TReadOpenResult OpenResource(const QString &path, QFile &file)
@@ -92,23 +109,20 @@ TReadOpenResult OpenRegularFile(const QString &path, QFile &file)
     return OpenRegularFile(QFile::encodeName(path), file);
 }
 
-TReadOpenResult ReadRegularFile(const QByteArray &path8, QByteArray &bytes)
+TReadOpenResult ReadRegularFile(const QByteArray &path8, QByteArray &bytes, qint64 maxBytes)
 {
     bytes.clear();
     int fd = -1;
-    const TReadOpenResult result = OpenDescriptor(path8, fd);
+    TReadOpenResult result = OpenDescriptor(path8, fd, maxBytes);
     if (!result.Ok())
         return result;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(qsizetype(st.st_size));
+    if (result.Size > 0)
+        bytes.reserve(qsizetype(result.Size));
     // Read to the end, whatever the size said: the file may have grown or shrunk since.
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ReadSome(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             const int error = errno;
             ::close(fd);
             bytes.clear();
@@ -116,23 +130,134 @@ TReadOpenResult ReadRegularFile(const QByteArray &path8, QByteArray &bytes)
         }
         if (n == 0)
             break;
+        if (maxBytes >= 0 && bytes.size() + n > maxBytes) {
+            // It grew past what the caller takes while it was read.
+            ::close(fd);
+            bytes.clear();
+            bytes.squeeze();
+            return Failure(TReadOpenStatus::TooLarge, EFBIG, maxBytes + 1);
+        }
         bytes.append(buffer, qsizetype(n));
     }
     ::close(fd);
+    result.Size = bytes.size();
     return result;
 }
 
-TReadOpenResult ReadRegularFile(const QString &path, QByteArray &bytes)
+TReadOpenResult ReadRegularFile(const QString &path, QByteArray &bytes, qint64 maxBytes)
 {
     if (IsResourceName(path)) {
         bytes.clear();
         QFile file;
-        const TReadOpenResult result = OpenResource(path, file);
-        if (result.Ok())
+        TReadOpenResult result = OpenResource(path, file);
+        if (result.Ok() && maxBytes >= 0 && file.size() > maxBytes)
+            return Failure(TReadOpenStatus::TooLarge, EFBIG, file.size());
+        if (result.Ok()) {
             bytes = file.readAll();
+            result.Size = bytes.size();
+        }
         return result;
     }
-    return ReadRegularFile(QFile::encodeName(path), bytes);
+    return ReadRegularFile(QFile::encodeName(path), bytes, maxBytes);
+}
+
+// ---- Line by line ----------------------------------------------------------------------------
+
+namespace {
+constexpr qsizetype LineBufferSize = 64 * 1024;
+}
+
+TRegularLineReader::~TRegularLineReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TReadOpenResult TRegularLineReader::Open(const QByteArray &path8, qint64 maxBytes)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pos = m_length = 0;
+    m_end = false;
+    m_error = 0;
+    m_pending.clear();
+    const TReadOpenResult result = OpenDescriptor(path8, m_fd, maxBytes);
+    if (!result.Ok())
+        return result;
+    m_left = maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max();
+    if (m_buffer.size() != LineBufferSize)
+        m_buffer.resize(LineBufferSize);
+    return result;
+}
+
+TReadOpenResult TRegularLineReader::Open(const QString &path, qint64 maxBytes)
+{
+    return Open(QFile::encodeName(path), maxBytes);
+}
+
+bool TRegularLineReader::Fill()
+{
+    m_pos = m_length = 0;
+    if (m_end || m_fd < 0)
+        return false;
+    const ssize_t n = m_left > 0 ? ReadSome(m_fd, m_buffer.data(), size_t(std::min<qint64>(m_left, LineBufferSize))) : 0;
+    if (n < 0)
+        m_error = errno;
+    if (n <= 0) {
+        m_end = true;
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_left -= n;
+    m_length = n;
+    return true;
+}
+
+bool TRegularLineReader::Next(QByteArrayView &line, bool &cut)
+{
+    cut = false;
+    m_pending.clear();
+    bool partial = false; // bytes of this line came before the buffer's end
+    const auto withoutCR = [](const char *data, qsizetype size) {
+        return QByteArrayView(data, size > 0 && data[size - 1] == '\r' ? size - 1 : size);
+    };
+    const auto keep = [&](const char *data, qsizetype size) {
+        const qsizetype room = m_maxLine - m_pending.size();
+        if (size > room) {
+            cut = true;
+            size = std::max<qsizetype>(room, 0);
+        }
+        m_pending.append(data, size);
+    };
+    for (;;) {
+        if (m_pos < m_length) {
+            const char *start = m_buffer.constData() + m_pos;
+            const qsizetype rest = m_length - m_pos;
+            const auto *end = static_cast<const char *>(std::memchr(start, '\n', size_t(rest)));
+            if (end) {
+                const qsizetype size = end - start;
+                m_pos += size + 1;
+                if (!partial && size <= m_maxLine) {
+                    line = withoutCR(start, size);
+                    return true;
+                }
+                keep(start, size);
+                line = withoutCR(m_pending.constData(), m_pending.size());
+                return true;
+            }
+            keep(start, rest);
+            partial = true;
+            m_pos = m_length;
+        }
+        if (!Fill()) {
+            if (!partial || m_error != 0)
+                return false;
+            line = withoutCR(m_pending.constData(), m_pending.size());
+            return true;
+        }
+    }
 }
 
 QString ReadOpenErrorText(const TReadOpenResult &result)
@@ -146,6 +271,7 @@ QString ReadOpenErrorText(const TReadOpenResult &result)
         return QStringLiteral("Not a regular file");
     case TReadOpenStatus::Missing:
     case TReadOpenStatus::Failed:
+    case TReadOpenStatus::TooLarge:
         break;
     }
     return QString::fromLocal8Bit(std::strerror(result.Error ? result.Error : EIO));

@@ -84,6 +84,14 @@
     X(MAIN, FilesNotAdded) \
     X(MAIN, MoreFilesNotAdded) \
     X(MAIN, UndecodableNames) \
+    X(MAIN, NameIsFolder) \
+    X(MAIN, NameNotRegular) \
+    X(MAIN, NameTypeNotTaken) \
+    X(MAIN, NameNotLocal) \
+    X(MAIN, ListFileTooLarge) \
+    X(MAIN, FileIsEmpty) \
+    X(MAIN, FileHoldsNoAudio) \
+    X(MAIN, ListLineTypeNotTaken) \
     X(ADVANCED, OutputMode_Hint_part1) \
     X(ADVANCED, OutputMode_Hint_part2) \
     X(ADVANCED, DNR_Hint_part1) \
@@ -128,6 +136,8 @@
     X(ZolvaneLog, LogNotAllSaved) \
     X(ZolvaneLog, LogCutShort) \
     X(ZolvaneLog, LogFileNotRegular) \
+    X(ZolvaneLog, LogFileTooLarge) \
+    X(ZolvaneLog, LogFileTooManyTexts) \
     X(Kaparto, timing) \
     X(Kaparto, BreakPointNotTime) \
     X(Kaparto, BreakPointsNotAscending) \

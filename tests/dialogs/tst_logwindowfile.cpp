@@ -122,3 +122,19 @@ TEST(LogWindowFile, ExactlyAtTheLimitsNothingIsLost)
     EXPECT_EQ(DecodeLogWindowFile(EncodeLogWindowFile(rows, &losses)).Rows, rows);
     EXPECT_FALSE(losses.Any());
 }
+
+// A decoder given a bound on texts (captions and sub-items) gives every row up to it, and no row
+// at all for a file that holds more.
+TEST(LogWindowFile, ABoundOnTextsRefusesAFileOfMore)
+{
+    const QList<QByteArray> subItems(9, QByteArray("s"));
+    const QList<TLogRow> rows{{0, "", subItems}, {1, "", subItems}, {3, "", {"last"}}};
+    const QByteArray file = EncodeLogWindowFile(rows);
+    const TLogReadResult atBound = DecodeLogWindowFile(file, 22);
+    EXPECT_FALSE(atBound.TooManyTexts);
+    EXPECT_EQ(atBound.Rows, rows);
+    const TLogReadResult over = DecodeLogWindowFile(file, 21);
+    EXPECT_TRUE(over.TooManyTexts);
+    EXPECT_TRUE(over.Rows.isEmpty());
+    EXPECT_FALSE(DecodeLogWindowFile(file).TooManyTexts);
+}

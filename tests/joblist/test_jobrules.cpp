@@ -203,7 +203,7 @@ TEST(DelayInFileName, ReadsTheNumberBeforeMs)
         EXPECT_EQ(DelayFromFileName(QString::fromUtf8(c.name)), c.delay) << c.name;
 }
 
-TEST(ListFileLines, DequotingAndLineEnds)
+TEST(ListFileLines, Dequoting)
 {
     struct Case {
         const char *line;
@@ -217,13 +217,11 @@ TEST(ListFileLines, DequotingAndLineEnds)
         {"\"/music/unterminated.wav", "\"/music/unterminated.wav"},
         {"\"\"", ""},
         {"", ""},
+        // A name that is not valid text keeps its bytes.
+        {"\"/music/caf\xe9 \xff.wav\"", "/music/caf\xe9 \xff.wav"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DequoteLine(QString::fromUtf8(c.line)).toStdString(), c.expected) << c.line;
-
-    EXPECT_EQ(SplitListFileLines("\"a\"\r\n\"b\"\r\n\r\n"), (QStringList{"\"a\"", "\"b\"", ""}));
-    EXPECT_EQ(SplitListFileLines("a\nb"), (QStringList{"a", "b"}));
-    EXPECT_TRUE(SplitListFileLines("").isEmpty());
+        EXPECT_EQ(DequoteLine(QByteArrayView(c.line)).toStdString(), c.expected) << c.line;
 }
 
 TEST(ProbeDispatch, ListLinesCarryFewerKinds)

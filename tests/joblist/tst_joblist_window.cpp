@@ -6,6 +6,7 @@
 #include "LanguageStrings.h"
 #include "UAdvanced.h"
 #include "UFileLstWriter.h"
+#include "ULanguage.h"
 #include "UMain.h"
 #include "UMainGlobals.h"
 #include "ZolvaneApp.h"
@@ -24,7 +25,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -138,7 +141,9 @@ class TestJobListWindow : public QObject
         form()->Open1Click();
     }
 
-    void drop(const QStringList &paths)
+    // A drop onto the window; `welcome` tells whether the window takes the drag as it enters (a
+    // drop of nothing the list takes is refused then, and letting go of it does nothing).
+    void drop(const QStringList &paths, bool welcome = true)
     {
         QMimeData data;
         QList<QUrl> urls;
@@ -147,10 +152,10 @@ class TestJobListWindow : public QObject
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form(), &enter);
-        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.isAccepted(), welcome);
         QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form(), &dropped);
-        QVERIFY(dropped.isAccepted());
+        QCOMPARE(dropped.isAccepted(), welcome);
     }
 
 private slots:
@@ -161,6 +166,7 @@ private slots:
         QDir::setCurrent(m_cwd.path());
         CreateZolvaneWindows();
         QVERIFY(MainForm && AdvancedSet && FileListWriter);
+        QVERIFY(LoadLanguage(QStringLiteral(ZOLVANE_SOURCE_DIR "/lang/English.ini")));
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool error) {
             m_messages << Message{text, error};
         };
@@ -282,30 +288,47 @@ private slots:
         QVERIFY(!form()->bbStartProcess->isEnabled()); // nothing chosen, nothing enabled
     }
 
+    // Files that add no row are told: an empty file, a file of a kind the list does not take,
+    // a file whose content its probe does not take.
     void emptyAndUnknownFilesAddNoRow()
     {
         QTemporaryDir dir;
         writeFile(dir.filePath("empty.wav"), QByteArray());
         writeFile(dir.filePath("notes.flac"), QByteArray("fLaC not really"));
+        writeFile(dir.filePath("words.mp3"), QByteArray("no frame here ").repeated(1000));
 
         addThroughOpenDialog({dir.filePath("empty.wav")});
         QCOMPARE(rows(), 0);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.at(0).text, LanguageStrings.FileIsEmpty.arg(dir.filePath("empty.wav")));
 
         drop({dir.filePath("empty.wav")});
         QCOMPARE(rows(), 0);
+        QCOMPARE(m_messages.size(), 2);
 
+        // A drop of a kind the list does not take is refused as it enters: letting go of it
+        // changes nothing. Chosen in the open dialog, it is told.
         form()->bbStartProcess->setEnabled(false);
         form()->Start->setEnabled(false);
-        drop({dir.filePath("notes.flac")});
+        drop({dir.filePath("notes.flac")}, false);
         QCOMPARE(rows(), 0);
-        QVERIFY(form()->bbStartProcess->isEnabled());
-        QVERIFY(form()->Start->isEnabled());
+        QCOMPARE(m_messages.size(), 2);
+        QVERIFY(!form()->bbStartProcess->isEnabled());
+        addThroughOpenDialog({dir.filePath("notes.flac")});
+        QCOMPARE(m_messages.size(), 3);
+        QCOMPARE(m_messages.at(2).text, LanguageStrings.NameTypeNotTaken.arg(dir.filePath("notes.flac")));
 
-        // Through a folder the empty file reaches its probe, which rejects it.
+        addThroughOpenDialog({dir.filePath("words.mp3")});
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_messages.size(), 4);
+        QCOMPARE(m_messages.at(3).text, LanguageStrings.FileHoldsNoAudio.arg(dir.filePath("words.mp3"), "MPEG"));
+
+        // Through a folder the empty file reaches its probe, which rejects it quietly: the folder
+        // add passes over what it cannot take.
         TMainForm::OpenDirDialogHook = [&](QWidget *) { return dir.path(); };
         form()->AddDirClick();
         QCOMPARE(rows(), 0);
-        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_messages.size(), 4);
     }
 
     // Files from real encoders whose durations came out wrong: Ogg Vorbis files that end with a
@@ -388,8 +411,9 @@ private slots:
     }
 
     // Named pipes with audio and list names, added every way the window offers: none of them is
-    // waited for, none adds a row or a message. A hang fails the test after ten seconds instead
-    // of blocking the run.
+    // waited for or adds a row; each add tells them as no regular files (a list of them tells the
+    // kinds a list does not name as such), the folder add passes over them. A hang fails the test
+    // after ten seconds instead of blocking the run.
     void specialFilesNeverBlock()
     {
         QTemporaryDir dir;
@@ -409,14 +433,21 @@ private slots:
 
         TPipeGuard guard(pipeNames, std::chrono::seconds(10));
         addThroughOpenDialog(pipes);
-        drop(pipes);
+        drop(pipes, false);
         form()->OpenKDTFile(listDir.filePath("pipes.lst").toLocal8Bit());
         TMainForm::OpenDirDialogHook = [&](QWidget *) { return dir.path(); };
         form()->AddDirClick();
         QVERIFY2(!guard.Blocked(), "the window waited on a named pipe");
         QCOMPARE(rows(), 1); // the regular file in the folder
         QCOMPARE(row(0)->text(jcFilename), QStringLiteral("real.wav"));
-        QVERIFY(m_messages.isEmpty());
+        // The open dialog's pipes and the list's lines, one message each; the drop was refused.
+        QCOMPARE(m_messages.size(), 2);
+        const QString notRegular = LanguageStrings.NameNotRegular.arg(pipes.first());
+        for (const Message &m : std::as_const(m_messages)) {
+            QVERIFY2(m.text.startsWith(LanguageStrings.FilesNotAdded.arg(9)), qPrintable(m.text));
+            QVERIFY2(m.text.contains(notRegular), qPrintable(m.text));
+        }
+        QVERIFY(m_messages.at(1).text.contains(LanguageStrings.ListLineTypeNotTaken.arg(pipes.at(4))));
     }
 
     void aviInputs()
@@ -492,7 +523,10 @@ private slots:
         auto *buffer = FileListWriter->findChild<QListWidget *>(QStringLiteral("FileList"));
         QCOMPARE(buffer->count(), 1);
         QCOMPARE(buffer->item(0)->text(), QString());
-        QVERIFY(m_messages.isEmpty());
+        // The lines of kinds a list does not name are told in one message.
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.at(0).text.contains(LanguageStrings.ListLineTypeNotTaken.arg(dir.filePath("skipped.mp1"))));
+        QVERIFY(m_messages.at(0).text.contains(LanguageStrings.ListLineTypeNotTaken.arg(dir.filePath("skipped.dts"))));
     }
 
     void missingListFileIsReported()
@@ -745,7 +779,7 @@ private slots:
         QVERIFY(QFile::copy(Fixture("audio/wav_sox_8k_stereo_s16.wav"), longName));
         copyInto(dir, "audio/wav_sox_8k_stereo_s16.wav", "short.wav");
 
-        // A name longer than any path the system takes cannot be a file: it is left out quietly.
+        // A name longer than any path the system takes cannot be a file: it is left out.
         const QString tooLong = dir.path() + "/" + QString(5000, QLatin1Char('x')) + ".wav";
 
         drop({longName, tooLong, dir.filePath("short.wav")});
@@ -753,7 +787,11 @@ private slots:
         QCOMPARE(row(0)->text(jcFilename), QStringLiteral("long DELAY 40ms.wav"));
         QCOMPARE(row(0)->text(jcInputPath), folder + "/");
         QCOMPARE(row(1)->text(jcFilename), QStringLiteral("short.wav"));
-        QVERIFY(m_messages.isEmpty());
+        // It is told as too long, its name shortened to its start and end.
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.at(0).text.contains(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))),
+                 qPrintable(m_messages.at(0).text));
+        QVERIFY(m_messages.at(0).text.size() < 500);
         // The long row is a whole job: named, and its command names the whole input path.
         QVERIFY(!row(0)->text(jcOutputFilename).isEmpty());
         QVERIFY(row(0)->text(jcCmd).contains(longName));

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -371,16 +373,16 @@ std::optional<int> DelayFromFileName(const QString &fileName)
 
 // ---- List and mux files ----------------------------------------------------------------------
 
-QString DequoteLine(const QString &line)
+QByteArray DequoteLine(QByteArrayView line)
 {
-    const QChar quote = QLatin1Char('"');
-    if (!line.startsWith(quote))
-        return line;
-    QString result;
+    if (!line.startsWith('"'))
+        return line.toByteArray();
+    QByteArray result;
+    result.reserve(line.size());
     for (qsizetype i = 1; i < line.size(); ++i) {
-        if (line.at(i) == quote) {
-            if (i + 1 < line.size() && line.at(i + 1) == quote) {
-                result += quote;
+        if (line.at(i) == '"') {
+            if (i + 1 < line.size() && line.at(i + 1) == '"') {
+                result += '"';
                 ++i;
                 continue;
             }
@@ -389,25 +391,7 @@ QString DequoteLine(const QString &line)
         result += line.at(i);
     }
     // No partner quote: the line is taken as it stands.
-    return line;
-}
-
-QStringList SplitListFileLines(const QByteArray &content)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        const bool last = end < 0;
-        if (last)
-            end = content.size();
-        QByteArray line = content.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << QString::fromLocal8Bit(line);
-        start = end + 1;
-    }
-    return lines;
+    return line.toByteArray();
 }
 
 // ---- File-dialog filters ---------------------------------------------------------------------
@@ -473,14 +457,18 @@ bool IsRegularEntry(int folderFd, const dirent *entry)
     return ::fstatat(folderFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// Calls `take` with each entry of the folder but "." and ".."; false when it cannot be listed.
+// Calls `take` with each entry of the folder but "." and ".."; false when it cannot be listed,
+// with the reason in `error` when given.
 template <typename Take>
-bool ForEachEntry(const QString &folder, Take take)
+bool ForEachEntry(const QString &folder, Take take, int *error = nullptr)
 {
     const QByteArray folder8 = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     DIR *dir = ::opendir(folder8.constData());
-    if (!dir)
+    if (!dir) {
+        if (error)
+            *error = errno;
         return false;
+    }
     const int fd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
@@ -519,7 +507,7 @@ FolderListing ListFolderForAdd(const QString &folder)
         kinds[pattern] = kind;
         const QString name = QFile::decodeName(name8);
         byPattern[pattern].push_back(Found{name, name.toLower()});
-    });
+    }, &listing.Error);
     for (int i = 0; i < 6; ++i) {
         std::vector<Found> &found = byPattern[i];
         std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
@@ -546,6 +534,35 @@ std::optional<QSet<QString>> FolderEntryNames(const QString &folder)
     if (!listed)
         return std::nullopt;
     return names;
+}
+
+// ---- Names the user gives -------------------------------------------------------------------
+
+NameCheck CheckNamedFile(const QByteArray &name8, qsizetype maxLength)
+{
+    if (name8.isEmpty())
+        return {NameVerdict::Missing, ENOENT};
+    if (name8.size() > maxLength)
+        return {NameVerdict::TooLong, ENAMETOOLONG};
+    if (NameIsNotText(name8))
+        return {NameVerdict::NotText, 0};
+    struct stat st {};
+    if (::stat(name8.constData(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {NameVerdict::Missing, error};
+        if (error == ENAMETOOLONG)
+            return {NameVerdict::TooLong, error};
+        return {NameVerdict::Failed, error};
+    }
+    if (S_ISDIR(st.st_mode))
+        return {NameVerdict::Folder, EISDIR};
+    if (!S_ISREG(st.st_mode))
+        return {NameVerdict::NotRegular, 0};
+    const QString name = QFile::decodeName(name8);
+    if (IsListOrMuxFile(name) || ProbeKindOfAddedFile(LowerFileExt(name)) != ProbeKind::None)
+        return {NameVerdict::Usable, 0};
+    return {NameVerdict::TypeNotTaken, 0};
 }
 
 // ---- Add reports -----------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 #include "KDCmdlGrammar.h"
 #include "Paths.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
 
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -139,12 +142,19 @@ std::optional<int> ReadInteger(const QString &text);
 
 // ---- List and mux files ----------------------------------------------------------------------
 
+// The largest list or mux file the window reads. A mux file names six files; a list names one file
+// a line, and 100,000 names of 670 bytes each, far longer than real paths, still fit. A larger file
+// is no list that the program or a user made: it is refused before anything is read.
+constexpr qint64 ListFileMaxBytes = 64ll * 1024 * 1024;
+// The longest line of a list or mux file that can name a file: the longest path the system takes,
+// every character a doubled quote, between two quotes. A longer line names no file.
+constexpr qsizetype ListLineMaxBytes = 2 * PATH_MAX + 2;
+
 // One line of a list or mux file without its quotes: a line that begins with a double quote
 // loses it and its partner, and doubled quotes inside become one; other lines stay as they are.
-QString DequoteLine(const QString &line);
-// The lines of a list or mux file (8-bit text): LF or CR LF ends a line; an unterminated last
-// line counts, an empty end does not.
-QStringList SplitListFileLines(const QByteArray &content);
+// The line is taken as bytes (the quote is the same byte in every encoding the files use), so that
+// a name that is not valid text keeps its bytes.
+QByteArray DequoteLine(QByteArrayView line);
 
 // ---- File-dialog filters ---------------------------------------------------------------------
 
@@ -168,6 +178,7 @@ struct FolderMatch {
 // What one scan of a folder found for a folder add.
 struct FolderListing {
     bool Listed = false;
+    int Error = 0; // errno when the folder could not be listed
     // In probe order: the matches of "*.ac3", "*.wav", "*.mpa", "*.mp2", "*.mp3" and "*.ogg" (any
     // case), one pattern after the other, each pattern's matches by name without regard to case.
     QList<FolderMatch> Matches;
@@ -184,6 +195,32 @@ FolderListing ListFolderForAdd(const QString &folder);
 // from the system's encoding; nullopt when the folder cannot be listed. A name that is not valid
 // text is left out (no text names it anyway).
 std::optional<QSet<QString>> FolderEntryNames(const QString &folder);
+
+// ---- Names the user gives -------------------------------------------------------------------
+
+// What a name given to the list (dropped, chosen, or read from a list file) stands for, before any
+// file is opened.
+enum class NameVerdict {
+    Usable,       // a regular file (or a link to one) of a kind the list takes
+    Missing,      // nothing of that name
+    TooLong,      // longer than any name the system takes
+    NotText,      // a name on disk that is not valid text in the system's encoding
+    Folder,       // a folder
+    NotRegular,   // a named pipe, a device or a socket
+    TypeNotTaken, // a regular file of a kind the list does not take
+    Failed,       // the system refused to say (see Error)
+    NotLocal,     // a dropped address that names no file on this computer
+};
+
+struct NameCheck {
+    NameVerdict Verdict = NameVerdict::Failed;
+    int Error = 0; // errno where the system answered with one
+};
+
+// Looks at `name8` (bytes in the system's encoding) without opening it, so that a named pipe is
+// never waited for: its type by the system, its kind by the extension (the kinds the open dialog
+// and a drop take, list and mux files among them).
+NameCheck CheckNamedFile(const QByteArray &name8, qsizetype maxLength);
 
 // ---- Add reports -----------------------------------------------------------------------------
 
