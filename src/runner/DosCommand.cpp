@@ -221,6 +221,7 @@ void TDosCommand::Execute()
     if (!m_timer)
         m_timer = new TProcessTimer(this);
     m_lines.clear();
+    m_linesBytes = 0;
     std::shared_ptr<TDosThread> worker;
     {
         std::lock_guard<std::mutex> lock(m_hub->Mutex);
@@ -747,10 +748,19 @@ void TDosThread::SyncAddStrings(const std::shared_ptr<TBatch> &batch)
 void TDosThread::SyncAddString(TDosCommand *owner, const TDosDelivery &item)
 {
     // One entry per line: a later delivery of the same line takes the place of the partial one.
-    if (m_partial && !owner->m_lines.isEmpty())
-        owner->m_lines.last() = item.Text;
-    else
-        owner->m_lines.append(item.Text);
+    // Only the newest lines are kept; the oldest go first.
+    QList<QByteArray> &lines = owner->m_lines;
+    if (m_partial && !lines.isEmpty()) {
+        owner->m_linesBytes -= lines.last().size();
+        lines.last() = item.Text;
+    } else {
+        lines.append(item.Text);
+    }
+    owner->m_linesBytes += item.Text.size();
+    while (lines.size() > MaxKeptLines || (owner->m_linesBytes > MaxKeptBytes && lines.size() > 1)) {
+        owner->m_linesBytes -= lines.first().size();
+        lines.removeFirst();
+    }
     if (m_timer)
         m_timer->NewOutput();
     if (item.LineBreak)
