@@ -199,7 +199,8 @@ void TMainForm::DownmixKeysStep(int value)
         pass.Commit();
         m_reportedKeyFailure.clear();
     } catch (const EIniFileException &error) {
-        NoteChannelKeyFailure(error.Message());
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            NoteChannelKeyFailure(text);
     }
 }
 

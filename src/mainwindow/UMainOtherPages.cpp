@@ -7,6 +7,7 @@
 #include "UMain.h"
 
 #include "IniFile.h"
+#include "LanguageStrings.h"
 #include "Paths.h"
 #include "UAdvanced.h"
 #include "VorbisEstimate.h"
@@ -91,6 +92,12 @@ void TMainForm::RunOtherPageHandler(const std::function<void()> &body)
     ++m_otherPageDepth;
     try {
         body();
+    } catch (const EIniFileException &error) {
+        // A settings file whose cause was told already ends the handler all the same, silently.
+        if (!m_otherPageFailed) {
+            m_otherPageFailed = true;
+            m_otherPageFailure = SettingsErrorToTell(error);
+        }
     } catch (const std::exception &error) {
         if (!m_otherPageFailed) {
             m_otherPageFailed = true;
@@ -108,7 +115,8 @@ void TMainForm::RunOtherPageHandler(const std::function<void()> &body)
         m_otherPageFailure.clear();
         if (text == m_pendingKeyFailure)
             m_pendingKeyFailure.clear();
-        ShowMessage(text, true);
+        if (!text.isEmpty())
+            ShowMessage(text, true);
     }
     ReportChannelKeyFailure();
 }
