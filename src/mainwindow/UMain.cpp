@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -583,7 +582,7 @@ void TMainForm::SplitFilesClick()
 
 void TMainForm::OpenForumLink(QAction *item)
 {
-    QDesktopServices::openUrl(QUrl(item->toolTip()));
+    OpenAddress(QUrl(item->toolTip()));
 }
 
 void TMainForm::ForumLink1Click()

@@ -7,6 +7,7 @@
 #include "UMain.h"
 
 #include "IniFile.h"
+#include "URessources.h"
 #include "LanguageStrings.h"
 #include "Paths.h"
 #include "UAdvanced.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -443,7 +443,7 @@ void TMainForm::FlakeTrackBarChange()
 
 void TMainForm::lbFlakeLinkClick()
 {
-    QDesktopServices::openUrl(QUrl(lbFlakeLink->toolTip()));
+    OpenAddress(QUrl(lbFlakeLink->toolTip()));
 }
 
 void TMainForm::lbFlakeLinkMouseEnter()
