@@ -4,6 +4,7 @@
 #include "ProcessReaper.h"
 #include "DosCommand.h"
 #include "ProcessMemory.h"
+#include "ProcessState.h"
 
 #include <gtest/gtest.h>
 
@@ -84,42 +85,6 @@ bool RunToTheEnd(TDosCommand &cmd, const QByteArray &commandLine, int timeoutMs 
     return ended;
 }
 
-// How a process stands: running, a zombie waiting to be reaped, or gone (reaped).
-enum class TState { Running, Zombie, Gone };
-
-TState StateOf(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return TState::Gone;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return TState::Gone;
-    const char state = text.at(close + 2);
-    return state == 'Z' || state == 'X' ? TState::Zombie : TState::Running;
-}
-
-// The zombies whose parent is this program.
-QList<pid_t> OwnZombies()
-{
-    QList<pid_t> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toInt() == getpid())
-            found << pid;
-    }
-    return found;
-}
-
 pid_t PidAfter(const QByteArray &marker, const QList<QByteArray> &texts)
 {
     for (const QByteArray &t : texts)
@@ -127,17 +92,6 @@ pid_t PidAfter(const QByteArray &marker, const QList<QByteArray> &texts)
             return pid_t(t.mid(marker.size()).toInt());
     return -1;
 }
-
-// Ends a process the test left running, whatever became of the test.
-struct KillAtEnd {
-    QList<pid_t> Pids;
-    ~KillAtEnd()
-    {
-        for (pid_t pid : Pids)
-            if (pid > 0 && StateOf(pid) == TState::Running)
-                ::kill(pid, SIGKILL);
-    }
-};
 
 } // namespace
 
@@ -217,7 +171,7 @@ TEST(RunnerJobs, NothingTheChildStartedOutlivesTheRun)
         auto cmd = std::make_unique<TDosCommand>();
         QList<QByteArray> texts;
         int notices = 0;
-        TState helperAtNotice = TState::Running, daemonAtNotice = TState::Running;
+        TProcessState helperAtNotice = TProcessState::Running, daemonAtNotice = TProcessState::Running;
         cmd->OnNewLine = [&](QObject *, const QByteArray &text, TOutputType type) {
             if (type == otEntireLine)
                 texts << text;
@@ -234,22 +188,22 @@ TEST(RunnerJobs, NothingTheChildStartedOutlivesTheRun)
         ASSERT_TRUE(WaitUntil([&] { return texts.contains("ready"); }));
         const pid_t helper = PidAfter("helper=", texts);
         const pid_t daemon = PidAfter("daemon=", texts);
-        KillAtEnd left{{helper, daemon}};
+        TKillAtEnd left{{helper, daemon}};
         ASSERT_GT(helper, 0);
         ASSERT_GT(daemon, 0);
-        EXPECT_EQ(StateOf(helper), TState::Running);
-        EXPECT_EQ(StateOf(daemon), TState::Running);
+        EXPECT_EQ(StateOf(helper), TProcessState::Running);
+        EXPECT_EQ(StateOf(daemon), TProcessState::Running);
         if (c.end == End::Stopped)
             cmd->Stop();
         if (c.end == End::Destroyed) {
             cmd.reset();
-            EXPECT_EQ(StateOf(helper), TState::Gone);
-            EXPECT_EQ(StateOf(daemon), TState::Gone);
+            EXPECT_EQ(StateOf(helper), TProcessState::Gone);
+            EXPECT_EQ(StateOf(daemon), TProcessState::Gone);
         } else {
             ASSERT_TRUE(WaitUntil([&] { return notices > 0; }, 20000));
             EXPECT_EQ(cmd->EndStatus(), c.endStatus);
-            EXPECT_EQ(helperAtNotice, TState::Gone);
-            EXPECT_EQ(daemonAtNotice, TState::Gone);
+            EXPECT_EQ(helperAtNotice, TProcessState::Gone);
+            EXPECT_EQ(daemonAtNotice, TProcessState::Gone);
         }
         EXPECT_TRUE(OwnZombies().isEmpty());
     }
@@ -270,7 +224,7 @@ TEST(RunnerJobs, WhatDidNotComeFromARunIsLeftAloneAndReaped)
     // Two stand-in browsers, as a launcher leaves them: one that left its session behind, one in
     // a session of its own. Each launcher exits at once.
     QList<pid_t> browsers;
-    KillAtEnd left;
+    TKillAtEnd left;
     for (const char *start : {"sleep 300 &", "setsid sleep 300 &"}) {
         const QString pidFile = dir.filePath(QStringLiteral("browser%1").arg(browsers.size()));
         {
@@ -280,18 +234,10 @@ TEST(RunnerJobs, WhatDidNotComeFromARunIsLeftAloneAndReaped)
                 {QStringLiteral("-c"), QString::fromLatin1(start) + QStringLiteral(" echo $! > '%1'").arg(pidFile)}));
         }
         ASSERT_TRUE(WaitUntil([&] { return QFile(pidFile).size() > 0; }));
-        QFile f(pidFile);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+        const pid_t pid = PidInFile(pidFile);
         ASSERT_GT(pid, 0);
         // The browser has landed here once its launcher is gone.
-        ASSERT_TRUE(WaitUntil([&] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray text = stat.readAll();
-            return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toInt() == getpid();
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return ParentOf(pid) == getpid(); }));
         browsers << pid;
         left.Pids << pid;
     }
@@ -313,7 +259,7 @@ TEST(RunnerJobs, WhatDidNotComeFromARunIsLeftAloneAndReaped)
     cmd.Stop();
     ASSERT_TRUE(WaitUntil([&] { return notices > 0; }));
     for (pid_t pid : std::as_const(browsers))
-        EXPECT_EQ(StateOf(pid), TState::Running) << pid;
+        EXPECT_EQ(StateOf(pid), TProcessState::Running) << pid;
 
     // Qt's own children and this program's direct children keep their exit statuses, while
     // orphans land here and end all along.
@@ -344,7 +290,7 @@ TEST(RunnerJobs, WhatDidNotComeFromARunIsLeftAloneAndReaped)
         ::kill(pid, SIGKILL);
     EXPECT_TRUE(WaitUntil([&] {
         for (pid_t pid : std::as_const(browsers))
-            if (StateOf(pid) != TState::Gone)
+            if (StateOf(pid) != TProcessState::Gone)
                 return false;
         return true;
     }));
