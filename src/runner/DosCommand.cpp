@@ -506,9 +506,10 @@ void TDosThread::RunProcess()
             errorCode = errno;
     }
 
-    // 7. Clean-up: however the run ended, what is left of the child's process group is ended
-    // (a program the child started in the background must not outlive the job), and the child
-    // is reaped.
+    // 7. Clean-up: however the run ended, what is left of the child's process group is ended,
+    // then whatever else of the job runs (a helper in a session of its own, a daemon): nothing
+    // the child started may outlive the job. The child and what of the job landed here are
+    // reaped.
     if (child.Running())
         lastExitCode = child.Kill();
     if (m_timer && timerToken >= 0)

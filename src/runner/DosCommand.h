@@ -190,8 +190,10 @@ public:
     // once; texts added to InputLines before this call are discarded.
     void Execute();
     // Asks the running worker to end the child; returns at once. The worker sends SIGTERM to the
-    // child's process group and SIGKILL to what is left of it after about two seconds; the run
-    // then ends with EndStatus 9 and its end notice.
+    // child's process group and SIGKILL to what is left of it after about two seconds, then does
+    // the same to whatever else of the job still runs (what left the group, found by the job's
+    // mark, see ProcessReaper.h); the run then ends with EndStatus 9 and its end notice. However a
+    // run ends, nothing its child started outlives it.
     void Stop();
     bool IsRunning() const;
 
