@@ -1,11 +1,14 @@
 // Throughput of the console runner: a child writes many short lines, every one is handed to the
 // user-interface thread and handled there. Beside it, the time the same bytes take through a
-// plain pipe read, for comparison.
+// plain pipe read, for comparison. Also what the run costs the program in memory, per million
+// lines: the most it held above its size before the run, and what it still holds after it.
 #include "DosCommand.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,25 @@ double PlainPipeSeconds(long lines, long *bytes, long *breaks)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM"); -1 when unknown.
+long StatusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts the peak figure VmHWM afresh at the present size; false where the system does not let it.
+bool ResetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,9 +99,13 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     };
     cmd.CommandLine = QByteArray("\"") + FLOOD_PROGRAM + "\" " + QByteArray::number(qlonglong(lines));
+    const long rssBefore = StatusKiB("VmRSS");
+    const bool peakReset = ResetPeakMemory();
     t.start();
     cmd.Execute();
     app.exec();
+    const long rssPeak = peakReset ? StatusKiB("VmHWM") : -1;
+    const long rssAfter = StatusKiB("VmRSS");
 
     long bytes = 0, breaks = 0;
     const double plain = PlainPipeSeconds(lines, &bytes, &breaks);
@@ -89,5 +115,12 @@ int main(int argc, char **argv)
     std::printf("plain pipe read: %ld bytes, %ld lines in %.3f s: %.0f lines/s\n", bytes, breaks, plain,
                 double(breaks) / plain);
     std::printf("runner / plain pipe time: %.1f\n", seconds / plain);
+    const double millions = double(lines) / 1e6;
+    if (peakReset)
+        std::printf("memory per million lines: %.0f KiB at most during the run, ", double(rssPeak - rssBefore) / millions);
+    else
+        std::printf("memory per million lines: ");
+    std::printf("%.0f KiB still held after it (%zd lines kept)\n", double(rssAfter - rssBefore) / millions,
+                size_t(cmd.Lines().size()));
     return entire == lines ? 0 : 1;
 }

@@ -2,8 +2,8 @@
 #include "ui_TAbout.h"
 
 #include "DialogSupport.h"
+#include "URessources.h"
 
-#include <QDesktopServices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -64,10 +64,10 @@ void TAbout::showEvent(QShowEvent *event)
 
 void TAbout::Label5Click()
 {
-    QDesktopServices::openUrl(QUrl(ui->Label5->toolTip()));
+    OpenAddress(QUrl(ui->Label5->toolTip()));
 }
 
 void TAbout::Label7Click()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + MakerMail + QStringLiteral("?subject=Zolvane")));
+    OpenAddress(QUrl(QStringLiteral("mailto:") + MakerMail + QStringLiteral("?subject=Zolvane")));
 }

@@ -646,6 +646,7 @@ void TAdvancedSet::FormClose()
         }
         pass.Commit();
     } catch (const EIniFileException &error) {
-        ShowMessageBox(SettingsErrorText(error), true);
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            ShowMessageBox(text, true);
     }
 }

@@ -2,9 +2,9 @@
 #include "ui_TAudXForm.h"
 
 #include "DialogSupport.h"
+#include "URessources.h"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QPainter>
 #include <QUrl>
@@ -59,7 +59,7 @@ void TAudXForm::btOkClick()
 
 void TAudXForm::lbAudXlinkClick()
 {
-    QDesktopServices::openUrl(QUrl(ui->lbAudXlink->toolTip()));
+    OpenAddress(QUrl(ui->lbAudXlink->toolTip()));
 }
 
 bool TAudXForm::eventFilter(QObject *watched, QEvent *event)

@@ -139,8 +139,10 @@ void TExeBrowse::btOkClick()
         pass.Commit();
     } catch (const EIniFileException &error) {
         // The paths stay in use for the run; the dialog still closes, since OK is its only way out.
-        QMessageBox box(QMessageBox::Critical, windowTitle(), SettingsErrorText(error), QMessageBox::Ok, this);
-        box.exec();
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty()) {
+            QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+            box.exec();
+        }
     }
     accept();
 }

@@ -192,6 +192,7 @@ void TOthersLame::FormClose()
     } catch (const EIniFileException &error) {
         // A settings file that cannot be written keeps its former options; the dialog still
         // closes, and the options stay in use for the run.
-        SideTools::ShowMessage(this, SettingsErrorText(error), true);
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            SideTools::ShowMessage(this, text, true);
     }
 }

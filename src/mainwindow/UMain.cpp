@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,8 +358,10 @@ void TMainForm::FormShow()
     TIniSavePass pass(settingsPath);
     // 1. The English texts are applied first, whatever language was saved.
     EngClick();
-    // A named pipe or a device in the settings file's place is neither read nor written over.
-    if (pass.ReadStatus() == TReadOpenStatus::NotRegular)
+    // A named pipe or a device in the settings file's place is neither read nor written over; told
+    // here, that cause is not told again by the writes that meet it later in the run.
+    if (pass.ReadStatus() == TReadOpenStatus::NotRegular
+        && IniCauseToTell(settingsPath, EIniFileException::TReason::NotRegular))
         ShowMessageWithoutWaiting(LanguageStrings.SettingsNotRegular.arg(settingsPath), true);
     // 2. The advanced dialog loads its settings here (without showing itself).
     if (AdvancedSet) AdvancedSet->FormShow();
@@ -392,7 +393,8 @@ void TMainForm::FormShow()
     try {
         pass.Commit();
     } catch (const EIniFileException &error) {
-        ShowMessage(SettingsErrorText(error), true);
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            ShowMessage(text, true);
     }
 }
 
@@ -580,7 +582,7 @@ void TMainForm::SplitFilesClick()
 
 void TMainForm::OpenForumLink(QAction *item)
 {
-    QDesktopServices::openUrl(QUrl(item->toolTip()));
+    OpenAddress(QUrl(item->toolTip()));
 }
 
 void TMainForm::ForumLink1Click()

@@ -10,6 +10,7 @@
 #include "DialogSupport.h"
 
 #include "IniFile.h"
+#include "URessources.h"
 #include "LanguageStrings.h"
 #include "MPEGPageRates.h"
 #include "Paths.h"
@@ -19,7 +20,6 @@
 #include "UMainGlobals.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -98,7 +98,7 @@ void SetLinkColour(QLabel *label, bool hovered)
 void OpenLinkOf(QObject *label)
 {
     if (auto *link = qobject_cast<QWidget *>(label))
-        QDesktopServices::openUrl(QUrl(link->toolTip()));
+        OpenAddress(QUrl(link->toolTip()));
 }
 
 } // namespace
@@ -199,7 +199,8 @@ void TMainForm::DownmixKeysStep(int value)
         pass.Commit();
         m_reportedKeyFailure.clear();
     } catch (const EIniFileException &error) {
-        NoteChannelKeyFailure(error.Message());
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            NoteChannelKeyFailure(text);
     }
 }
 

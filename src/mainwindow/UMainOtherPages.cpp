@@ -7,13 +7,14 @@
 #include "UMain.h"
 
 #include "IniFile.h"
+#include "URessources.h"
+#include "LanguageStrings.h"
 #include "Paths.h"
 #include "UAdvanced.h"
 #include "VorbisEstimate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,12 @@ void TMainForm::RunOtherPageHandler(const std::function<void()> &body)
     ++m_otherPageDepth;
     try {
         body();
+    } catch (const EIniFileException &error) {
+        // A settings file whose cause was told already ends the handler all the same, silently.
+        if (!m_otherPageFailed) {
+            m_otherPageFailed = true;
+            m_otherPageFailure = SettingsErrorToTell(error);
+        }
     } catch (const std::exception &error) {
         if (!m_otherPageFailed) {
             m_otherPageFailed = true;
@@ -108,7 +115,8 @@ void TMainForm::RunOtherPageHandler(const std::function<void()> &body)
         m_otherPageFailure.clear();
         if (text == m_pendingKeyFailure)
             m_pendingKeyFailure.clear();
-        ShowMessage(text, true);
+        if (!text.isEmpty())
+            ShowMessage(text, true);
     }
     ReportChannelKeyFailure();
 }
@@ -435,7 +443,7 @@ void TMainForm::FlakeTrackBarChange()
 
 void TMainForm::lbFlakeLinkClick()
 {
-    QDesktopServices::openUrl(QUrl(lbFlakeLink->toolTip()));
+    OpenAddress(QUrl(lbFlakeLink->toolTip()));
 }
 
 void TMainForm::lbFlakeLinkMouseEnter()

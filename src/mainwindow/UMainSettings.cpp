@@ -214,7 +214,8 @@ void TMainForm::FormDestroy()
         SaveINI();
         pass.Commit();
     } catch (const EIniFileException &error) {
-        ShowMessage(SettingsErrorText(error), true);
+        if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+            ShowMessage(text, true);
     }
 }
 

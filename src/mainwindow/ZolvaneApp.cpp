@@ -131,6 +131,8 @@ void InitZolvaneProcess()
     // whatever the user's regional settings say. QApplication has set the C library's locale
     // from the environment, so LC_NUMERIC is put back to the point too.
     QLocale::setDefault(QLocale::c());
+    // A new run: nothing has been told yet of a settings file that cannot be written.
+    ForgetIniFailuresTold();
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Zolvane"));
     SetApplicationTitle(QStringLiteral("Zolvane"));
@@ -179,10 +181,13 @@ void DestroyZolvaneWindows()
         exitPass.Commit();
     } catch (const EIniFileException &error) {
         // The windows are gone: the message has no owner.
+        const QString text = SettingsErrorToTell(error);
+        if (text.isEmpty())
+            return;
         if (TMainForm::MessageHook)
-            TMainForm::MessageHook(nullptr, SettingsErrorText(error), true);
+            TMainForm::MessageHook(nullptr, text, true);
         else
-            QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), SettingsErrorText(error));
+            QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "ProcessReaper.h"
+
 #include <QDir>
 
 #include <cerrno>
@@ -132,6 +134,18 @@ bool TChildProcess::Start(const QList<QByteArray> &argv, quint32 priorityClass, 
         args.push_back(const_cast<char *>(a.constData()));
     args.push_back(nullptr);
 
+    // This program becomes the reaper of what the job orphans; the job's processes carry its mark
+    // (in place of any mark this program was itself started with).
+    EnableJobReaping();
+    m_mark = NewJobMark();
+    const QByteArray markName = QByteArray(JobMarkName) + '=';
+    std::vector<char *> env;
+    for (char **e = environ; e && *e; ++e)
+        if (std::strncmp(*e, markName.constData(), size_t(markName.size())) != 0)
+            env.push_back(*e);
+    env.push_back(m_mark.data());
+    env.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
@@ -158,11 +172,18 @@ bool TChildProcess::Start(const QList<QByteArray> &argv, quint32 priorityClass, 
     // keeps it. A raise that the system refuses leaves the value as it is.
     pid_t pid = -1;
     int rc = 0;
-    std::thread spawner([&] {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), NiceValueForPriorityClass(priorityClass));
-        rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    });
-    spawner.join();
+    {
+        // The child leads a session of its own: it is registered as the runner's before the
+        // reaper may take it for an orphan.
+        TSpawnScope spawning;
+        std::thread spawner([&] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), NiceValueForPriorityClass(priorityClass));
+            rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), env.data());
+        });
+        spawner.join();
+        if (rc == 0)
+            RegisterOwnChild(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -171,6 +192,7 @@ bool TChildProcess::Start(const QList<QByteArray> &argv, quint32 priorityClass, 
     }
     m_pid = pid;
     m_reaped = false;
+    m_startTime = ProcessStartTime(pid);
 
     // The child's ends belong to the child now.
     CloseFd(m_inRead);
@@ -303,11 +325,14 @@ quint32 TChildProcess::Kill(int graceMs)
                 ::usleep(2000);
         }
     }
+    // Then what left the group: found by the job's mark, ended, and reaped where it landed here.
+    EndMarkedProcesses(m_mark, m_startTime, graceMs, m_pid);
     int status = 0;
     pid_t r;
     do {
         r = ::waitpid(m_pid, &status, 0);
     } while (r < 0 && errno == EINTR);
+    UnregisterOwnChild(m_pid);
     if (!m_exited)
         m_exitCode = r == m_pid ? ExitCodeFromWaitStatus(status) : 128u + SIGKILL;
     m_exited = true;

@@ -30,7 +30,9 @@ quint32 ExitCodeFromWaitStatus(int status);
 
 // One console child process: a pipe for its standard input, one pipe for its standard output and
 // standard error together, the child in a session (and process group) of its own with no
-// terminal. All descriptors held here are non-blocking on this side and closed on exec.
+// terminal. All descriptors held here are non-blocking on this side and closed on exec. The child
+// and everything it starts carry a mark of the job in their environment, by which what leaves its
+// process group is still found and ended with it (see ProcessReaper.h).
 class TChildProcess
 {
 public:
@@ -43,8 +45,8 @@ public:
     bool CreatePipes(int *error);
 
     // Starts argv[0] (searched in PATH when it holds no "/") with the given arguments, the
-    // environment and the current folder of this program. On failure returns false with the
-    // errno in *error (ENOENT for a missing program).
+    // environment (with the job's mark added) and the current folder of this program. On failure
+    // returns false with the errno in *error (ENOENT for a missing program).
     bool Start(const QList<QByteArray> &argv, quint32 priorityClass, int *error);
 
     pid_t Pid() const { return m_pid; }
@@ -64,11 +66,13 @@ public:
     // unreaped until Kill, so that its process group id cannot be given to another process while
     // what the child started may still run in that group.
     bool TryReap(quint32 *exitCode);
-    // Ends what is left of the child's process group, the child included when it still runs, and
-    // reaps the child; returns its exit code. Called however the child ended, so that nothing it
-    // started outlives it. The group is first asked to end (SIGTERM), so that a program can take
-    // away the files it was writing; whatever of it still runs after graceMs is killed (SIGKILL).
-    // A group with nothing left running costs no wait.
+    // Ends what is left of the child's process group, the child included when it still runs, then
+    // every other process that carries the job's mark (a helper in a session of its own, a daemon
+    // that left its parent), reaps those orphaned to this program and the child; returns the
+    // child's exit code. Called however the child ended, so that nothing it started outlives it.
+    // Each is first asked to end (SIGTERM), so that a program can take away the files it was
+    // writing; whatever still runs after graceMs is killed (SIGKILL). Nothing left running costs
+    // no wait.
     static constexpr int StopGraceMs = 2000;
     quint32 Kill(int graceMs = StopGraceMs);
 
@@ -80,6 +84,8 @@ private:
     int m_inRead = -1, m_inWrite = -1, m_outRead = -1, m_outWrite = -1;
     int m_pidFd = -1;
     pid_t m_pid = -1;
+    QByteArray m_mark;       // the job's mark in the environment of its processes
+    quint64 m_startTime = 0; // when the child was started (clock ticks since the system's start)
     bool m_exited = false; // ended, seen by TryReap or Kill; m_exitCode holds its code
     bool m_reaped = false;
     quint32 m_exitCode = 0;

@@ -278,6 +278,10 @@ std::mutex cacheMutex;
 std::map<QString, CacheEntry> cache;
 std::map<QString, PassState> passes;
 
+// The causes told in this run, one text per cause: the file, the reason and the system's detail.
+std::mutex toldMutex;
+std::map<QString, QStringList> toldCauses; // by the file's one spelling
+
 // One spelling per file, whatever path led to it.
 QString passKey(const QString &fileName)
 {
@@ -349,9 +353,25 @@ QString cleanValue(QString value)
     return value;
 }
 
-[[noreturn]] void refuseWrite(const QString &fileName)
+[[noreturn]] void refuseWrite(const QString &fileName, const QString &detail = QString())
 {
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
+    throw EIniFileException::OfFile(fileName, EIniFileException::TReason::WriteFailed, detail);
+}
+
+// A file that is there but could not be read is never written over: a pipe, a device or a folder
+// in its place, or a file the system refuses to read.
+[[noreturn]] void refuseUnreadable(const QString &fileName, TReadOpenStatus status)
+{
+    if (status == TReadOpenStatus::NotRegular)
+        throw EIniFileException::OfFile(fileName, EIniFileException::TReason::NotRegular);
+    refuseWrite(fileName, QStringLiteral("unreadable"));
+}
+
+// A write of the file went through: what kept it from being written has gone.
+void forgetCauses(const QString &fileName)
+{
+    std::lock_guard<std::mutex> lock(toldMutex);
+    toldCauses.erase(passKey(fileName));
 }
 
 // True when the folder that holds the file refuses this process a new file (a shared install
@@ -438,16 +458,20 @@ void save(const QString &fileName, const IniLines &ini)
     forget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (onlyTheFileIsWritable(fileName) && writeInPlace(fileName, bytes))
+        if (onlyTheFileIsWritable(fileName) && writeInPlace(fileName, bytes)) {
+            forgetCauses(fileName);
             return;
-        refuseWrite(fileName);
+        }
+        refuseWrite(fileName, file.errorString());
     }
     bool ok = file.write(bytes) == bytes.size();
     ok = ok && file.commit();
     if (!ok) {
+        const QString detail = file.errorString();
         file.cancelWriting();
-        refuseWrite(fileName);
+        refuseWrite(fileName, detail);
     }
+    forgetCauses(fileName);
 }
 
 // Applies one change: to the pass's copy while a pass is open, else to the file at once.
@@ -463,9 +487,10 @@ void modify(const QString &fileName, Change change)
         }
     }
     bool unreadable = false;
-    IniLines ini = *loadFromDisk(fileName, &unreadable);
+    TReadOpenStatus status = TReadOpenStatus::Missing;
+    IniLines ini = *loadFromDisk(fileName, &unreadable, &status);
     if (unreadable)
-        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
+        refuseUnreadable(fileName, status);
     if (change(ini))
         save(fileName, ini);
 }
@@ -495,6 +520,41 @@ EIniFileException::EIniFileException(const QString &message, TReason reason, con
     : std::runtime_error(message.toLocal8Bit().toStdString()), Reason(reason), FileName(fileName),
       Section(section), Key(key)
 {
+}
+
+EIniFileException EIniFileException::OfFile(const QString &fileName, TReason reason, const QString &detail)
+{
+    EIniFileException error(QStringLiteral("Unable to write to %1").arg(fileName), reason, fileName, QString(),
+                            QString());
+    error.Detail = detail;
+    return error;
+}
+
+// ---- Causes told --------------------------------------------------------------------------------
+
+bool IniCauseToTell(const QString &fileName, EIniFileException::TReason reason, const QString &detail)
+{
+    const QString cause = QString::number(int(reason)) + u':' + detail;
+    std::lock_guard<std::mutex> lock(toldMutex);
+    QStringList &told = toldCauses[passKey(fileName)];
+    if (told.contains(cause))
+        return false;
+    told << cause;
+    return true;
+}
+
+bool IniFailureToTell(const EIniFileException &error)
+{
+    // Only a refusal of the file itself has a cause that outlives the write.
+    if (error.FileName.isEmpty() || error.Reason == EIniFileException::TReason::LineBreak)
+        return true;
+    return IniCauseToTell(error.FileName, error.Reason, error.Detail);
+}
+
+void ForgetIniFailuresTold()
+{
+    std::lock_guard<std::mutex> lock(toldMutex);
+    toldCauses.clear();
 }
 
 // ---- Save passes ----------------------------------------------------------------------------------
@@ -572,7 +632,7 @@ void TIniSavePass::Commit()
             return;
         }
         if (pass->dirty && pass->unreadable)
-            throw EIniFileException(QStringLiteral("Unable to write to %1").arg(d->fileName));
+            refuseUnreadable(d->fileName, pass->status);
         if (pass->dirty)
             content = pass->content;
     }

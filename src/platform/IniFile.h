@@ -17,19 +17,38 @@ class IniLines;
 class EIniFileException : public std::runtime_error
 {
 public:
-    // Why the write was refused, so that a window can say it in the user's language.
-    enum class TReason { WriteFailed, LineBreak };
+    // Why the write was refused, so that a window can say it in the user's language: the file
+    // could not be written, a named pipe, a device or a folder stands in its place, or a value held
+    // a line break.
+    enum class TReason { WriteFailed, NotRegular, LineBreak };
 
     explicit EIniFileException(const QString &message);
     EIniFileException(const QString &message, TReason reason, const QString &fileName, const QString &section,
                       const QString &key);
+    // A refusal of the file itself (WriteFailed or NotRegular); `detail` tells the system's reason.
+    static EIniFileException OfFile(const QString &fileName, TReason reason, const QString &detail = QString());
     QString Message() const { return QString::fromLocal8Bit(what()); }
 
     TReason Reason = TReason::WriteFailed;
-    QString FileName; // set for a refused line break
+    QString FileName; // set for a refusal of the file and for a refused line break
     QString Section;
     QString Key;
+    QString Detail;   // the system's reason of a failed write, when known
 };
+
+// What keeps a file from being written (a named pipe in its place, a folder that takes no new
+// file, a full disk) is told to the user once in a run, however many windows write the file
+// after that: each asks here before it tells a refusal, and so does the start-up when it says
+// that the settings file is not a regular file. A value refused for what it holds (a line break,
+// a text too long) is no cause of the file: it is told each time. A write of the file that
+// succeeds ends its causes, so that one which comes back later is told again.
+
+// True when the cause of the refusal has not been told in this run; it counts as told from now.
+bool IniFailureToTell(const EIniFileException &error);
+// The same for a cause found without a refused write (the start-up's notice of a pipe).
+bool IniCauseToTell(const QString &fileName, EIniFileException::TReason reason, const QString &detail = QString());
+// A new run: no cause has been told.
+void ForgetIniFailuresTold();
 
 // An INI file with the behaviour of the classic private-profile functions: section and key names
 // compared without regard to case, the first match wins, values trimmed and stripped of one pair

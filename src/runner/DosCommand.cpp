@@ -221,6 +221,7 @@ void TDosCommand::Execute()
     if (!m_timer)
         m_timer = new TProcessTimer(this);
     m_lines.clear();
+    m_linesBytes = 0;
     std::shared_ptr<TDosThread> worker;
     {
         std::lock_guard<std::mutex> lock(m_hub->Mutex);
@@ -505,9 +506,10 @@ void TDosThread::RunProcess()
             errorCode = errno;
     }
 
-    // 7. Clean-up: however the run ended, what is left of the child's process group is ended
-    // (a program the child started in the background must not outlive the job), and the child
-    // is reaped.
+    // 7. Clean-up: however the run ended, what is left of the child's process group is ended,
+    // then whatever else of the job runs (a helper in a session of its own, a daemon): nothing
+    // the child started may outlive the job. The child and what of the job landed here are
+    // reaped.
     if (child.Running())
         lastExitCode = child.Kill();
     if (m_timer && timerToken >= 0)
@@ -747,10 +749,19 @@ void TDosThread::SyncAddStrings(const std::shared_ptr<TBatch> &batch)
 void TDosThread::SyncAddString(TDosCommand *owner, const TDosDelivery &item)
 {
     // One entry per line: a later delivery of the same line takes the place of the partial one.
-    if (m_partial && !owner->m_lines.isEmpty())
-        owner->m_lines.last() = item.Text;
-    else
-        owner->m_lines.append(item.Text);
+    // Only the newest lines are kept; the oldest go first.
+    QList<QByteArray> &lines = owner->m_lines;
+    if (m_partial && !lines.isEmpty()) {
+        owner->m_linesBytes -= lines.last().size();
+        lines.last() = item.Text;
+    } else {
+        lines.append(item.Text);
+    }
+    owner->m_linesBytes += item.Text.size();
+    while (lines.size() > MaxKeptLines || (owner->m_linesBytes > MaxKeptBytes && lines.size() > 1)) {
+        owner->m_linesBytes -= lines.first().size();
+        lines.removeFirst();
+    }
     if (m_timer)
         m_timer->NewOutput();
     if (item.LineBreak)

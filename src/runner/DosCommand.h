@@ -60,6 +60,15 @@ quint32 CreationFlagValue(TCreationFlag value);
 // The longest text handed over: of a longer line only its newest part is kept.
 constexpr int MaxLineLength = 256 * 1024;
 
+// How much of a run Lines() keeps: its newest lines, at most MaxKeptLines of them and, beyond the
+// newest line, no more than MaxKeptBytes in all. Every text reaches OnNewLine as it comes, and the
+// owners take from there what they need (the batch its progress and its last error line); what
+// looks back at Lines() looks at the last few lines only. A long job of a chatty transcoder prints
+// millions of progress lines, and keeping every one of them held hundreds of megabytes until the
+// next run, and left the program's memory that much larger after it.
+constexpr int MaxKeptLines = 1000;
+constexpr qsizetype MaxKeptBytes = 4 * MaxLineLength;
+
 // Events; the first argument is the component that raises them.
 using TNewLineEvent = std::function<void(QObject *Sender, const QByteArray &NewLine, TOutputType OutputType)>;
 using TTerminateEvent = std::function<void(QObject *Sender, quint32 ExitCode)>;
@@ -171,8 +180,9 @@ public:
     QString FailureText() const;
     // The break kind of the last complete line.
     TReturnCode OutputReturnCode() const { return m_outputReturnCode; }
-    // The lines of the current run as delivered, one entry per line: the newest delivery of a
-    // line that was handed over in parts replaces its earlier ones.
+    // The newest lines of the current run as delivered (see MaxKeptLines), oldest first, one
+    // entry per line: the newest delivery of a line that was handed over in parts replaces its
+    // earlier ones.
     const QList<QByteArray> &Lines() const { return m_lines; }
     TInputLines &InputLines() { return *m_inputLines; }
 
@@ -180,8 +190,10 @@ public:
     // once; texts added to InputLines before this call are discarded.
     void Execute();
     // Asks the running worker to end the child; returns at once. The worker sends SIGTERM to the
-    // child's process group and SIGKILL to what is left of it after about two seconds; the run
-    // then ends with EndStatus 9 and its end notice.
+    // child's process group and SIGKILL to what is left of it after about two seconds, then does
+    // the same to whatever else of the job still runs (what left the group, found by the job's
+    // mark, see ProcessReaper.h); the run then ends with EndStatus 9 and its end notice. However a
+    // run ends, nothing its child started outlives it.
     void Stop();
     bool IsRunning() const;
 
@@ -200,6 +212,7 @@ private:
     TProcessTimer *m_timer = nullptr;
     std::shared_ptr<TDosCommandHub> m_hub;
     QList<QByteArray> m_lines;
+    qsizetype m_linesBytes = 0; // the bytes of the texts in m_lines
     TReturnCode m_outputReturnCode = rcCRLF;
     QReadWriteLock m_lock;
     std::shared_ptr<TInputLines> m_inputLines;

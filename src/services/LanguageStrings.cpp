@@ -109,3 +109,8 @@ QString SettingsErrorText(const EIniFileException &error)
         return LanguageStrings.SettingsValueLineBreak.arg(error.FileName, error.Key, error.Section);
     return error.Message();
 }
+
+QString SettingsErrorToTell(const EIniFileException &error)
+{
+    return IniFailureToTell(error) ? SettingsErrorText(error) : QString();
+}

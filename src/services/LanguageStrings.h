@@ -193,6 +193,9 @@ class EIniFileException;
 // What a settings write that failed tells the user: a refused line break in the current
 // language, any other failure as the settings file raised it ("Unable to write to <path>").
 QString SettingsErrorText(const EIniFileException &error);
+// The same text when the window that met the failure is to tell it, or "" when its cause was told
+// already in this run (see IniFailureToTell): every writer of the settings file tells through here.
+QString SettingsErrorToTell(const EIniFileException &error);
 
 // The text of `strings` that the key of that section fills (section and key compared without
 // regard to case, as in a language file); nullptr for a key that is no message key.

@@ -1,9 +1,11 @@
 #include "URessources.h"
 
 #include "Paths.h"
+#include "ProcessReaper.h"
 #include "RegularFile.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -404,6 +406,8 @@ QString FormatFileVersion(const TFileVersion &version)
 
 void ShutDownWindows()
 {
+    // A detached program leads a session of its own (see ProcessReaper.h).
+    const TSpawnScope launching;
     if (qEnvironmentVariableIsSet("ZOLVANE_SHUTDOWN_COMMAND")) {
         const QString command = qEnvironmentVariable("ZOLVANE_SHUTDOWN_COMMAND");
         if (!command.trimmed().isEmpty())
@@ -411,4 +415,16 @@ void ShutDownWindows()
         return;
     }
     QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}
+
+// ---- Opening an address ----------------------------------------------------------------------
+
+bool OpenAddress(const QUrl &url)
+{
+    // The toolkit starts the opener detached: its middle process leads a session of its own until
+    // the toolkit has reaped it (see ProcessReaper.h).
+    const TSpawnScope launching;
+    if (QDesktopServices::openUrl(url))
+        return true;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

@@ -13,6 +13,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <string>
@@ -140,3 +141,12 @@ QString FormatFileVersion(const TFileVersion &version);
 // Runs ZOLVANE_SHUTDOWN_COMMAND through the shell when it is set, else "systemctl poweroff".
 // Returns at once; every failure is ignored.
 void ShutDownWindows();
+
+// ---- Opening an address ----------------------------------------------------------------------
+
+// Asks the desktop to open an address as the user's program for it does (a web address in the
+// browser, a mail address in the mail program); returns at once. Where the toolkit's platform has
+// no desktop services of its own (the offscreen platform, a bare X server), the desktop's opener
+// xdg-open is asked directly. What the opener starts is left to run when this program ends its
+// jobs or itself. Returns whether the request could be made.
+bool OpenAddress(const QUrl &url);

@@ -225,25 +225,6 @@ class TestBatch : public QObject, public BatchWindowTest
         QVERIFY(form()->bbStartProcess->isEnabled());
     }
 
-    // A shell script named Kandrum.exe in a folder of its own under the test's folder, made the
-    // transcoder: `body` runs with $out set to the job's output, which it writes itself.
-    QString scriptTranscoder(const QString &folder, const QByteArray &body)
-    {
-        const QString path = m_jobs->filePath(folder + QStringLiteral("/Kandrum.exe"));
-        if (!QDir().mkpath(QFileInfo(path).path()))
-            return QString();
-        QFile script(path);
-        if (!script.open(QIODevice::WriteOnly))
-            return QString();
-        script.write("#!/bin/sh\n"
-                     "while [ $# -gt 0 ]; do [ \"$1\" = -output ] && out=$2; shift; done\n"
-                     + body);
-        script.close();
-        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-        edKandrum()->setText(path);
-        return path;
-    }
-
     // Runs `action` with the toolkit's own message boxes and answers each box it shows with OK;
     // returns the icon and text of every box, in order.
     QList<QPair<QMessageBox::Icon, QString>> realMessageBoxes(const std::function<void()> &action)

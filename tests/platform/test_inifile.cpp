@@ -436,3 +436,58 @@ TEST(RegularFile, OpensOnlyRegularFilesAndNeverWaits)
     }
     EXPECT_FALSE(guard.Blocked()) << "a named pipe was waited for";
 }
+
+// A refusal of the file is told once a run for each cause: a pipe in the file's place keeps
+// refusing every write with the same cause, which is told the first time only; a value refused
+// for a line break is told every time; another file is another cause; a write that succeeds again
+// ends the cause, so that the same refusal later is told again.
+TEST_F(IniFileTest, OneCauseOfARefusedWriteIsToldOnce)
+{
+    ForgetIniFailuresTold();
+    const auto toldOfWrite = [](const QString &file, const QString &value) {
+        try {
+            TIniFile(file).WriteString(QStringLiteral("Zolvane"), QStringLiteral("Key"), value);
+        } catch (const EIniFileException &error) {
+            return IniFailureToTell(error) ? 1 : 0;
+        }
+        return -1; // written
+    };
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    ASSERT_TRUE(TPipeGuard::MakePipe(QFile::encodeName(path()).toStdString()));
+    ASSERT_TRUE(TPipeGuard::MakePipe(QFile::encodeName(other).toStdString()));
+    TPipeGuard guard({QFile::encodeName(path()).toStdString(), QFile::encodeName(other).toStdString()},
+                     std::chrono::seconds(10));
+
+    EXPECT_EQ(toldOfWrite(path(), "a"), 1);
+    EXPECT_EQ(toldOfWrite(path(), "b"), 0);
+    EXPECT_EQ(toldOfWrite(path(), "line\nbreak"), 1);
+    EXPECT_EQ(toldOfWrite(path(), "line\nbreak"), 1);
+    EXPECT_EQ(toldOfWrite(other, "a"), 1);
+    {
+        // A save pass that meets the pipe refuses at its end, for the same cause.
+        TIniSavePass pass(path());
+        TIniFile(path()).WriteString(QStringLiteral("Zolvane"), QStringLiteral("Key"), QStringLiteral("c"));
+        try {
+            pass.Commit();
+            ADD_FAILURE() << "a pipe was written over";
+        } catch (const EIniFileException &error) {
+            EXPECT_EQ(error.Reason, EIniFileException::TReason::NotRegular);
+            EXPECT_FALSE(IniFailureToTell(error));
+        }
+    }
+    // The start-up's notice of the same cause finds it told already.
+    EXPECT_FALSE(IniCauseToTell(path(), EIniFileException::TReason::NotRegular));
+
+    // The pipe is replaced by a file: the write goes through, and the cause has ended.
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(toldOfWrite(path(), "d"), -1);
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(TPipeGuard::MakePipe(QFile::encodeName(path()).toStdString()));
+    EXPECT_EQ(toldOfWrite(path(), "e"), 1);
+    EXPECT_EQ(toldOfWrite(path(), "f"), 0);
+
+    // A new run has told nothing.
+    ForgetIniFailuresTold();
+    EXPECT_EQ(toldOfWrite(path(), "g"), 1);
+    EXPECT_FALSE(guard.Blocked());
+}

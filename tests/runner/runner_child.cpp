@@ -9,6 +9,10 @@
 //   n        write "nice=N\n" with this process's nice value
 //   g        write "session=1\n" when this process leads its own session, else "session=0\n"
 //   c:MS     start a grandchild that sleeps MS milliseconds; write "grandchild=PID\n"
+//   S:MS     start a helper in a session of its own (as setsid does) that sleeps MS
+//            milliseconds, its output away from the pipe; write "helper=PID\n"
+//   D:MS     start a daemon the classic way (fork, new session, fork again, the middle one
+//            exits) that sleeps MS milliseconds; write "daemon=PID\n" once the middle one is gone
 //   o        close standard output and standard error
 //   i        close standard input
 //   k:SIG    raise signal SIG
@@ -22,7 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 static void WriteAll(int fd, const std::string &s)
@@ -66,7 +72,22 @@ static std::string Unescape(const char *p)
 
 static void Sleep(long ms)
 {
-    usleep(useconds_t(ms) * 1000);
+    // In pieces: a signal that interrupts one piece does not end the whole sleep.
+    for (long left = ms; left > 0; left -= 1000)
+        usleep(useconds_t(left < 1000 ? left : 1000) * 1000);
+}
+
+// Standard input, output and error on /dev/null, as a program that leaves its terminal does.
+static void AwayFromThePipe()
+{
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (null > 2)
+            close(null);
+    }
 }
 
 int main(int argc, char **argv)
@@ -129,6 +150,45 @@ int main(int argc, char **argv)
                 _exit(0);
             }
             WriteAll(1, "grandchild=" + std::to_string(pid) + "\n");
+            break;
+        }
+        case 'S': {
+            pid_t pid = fork();
+            if (pid == 0) {
+                setsid();
+                AwayFromThePipe();
+                Sleep(atol(v));
+                _exit(0);
+            }
+            WriteAll(1, "helper=" + std::to_string(pid) + "\n");
+            break;
+        }
+        case 'D': {
+            int fds[2];
+            if (pipe(fds) != 0)
+                return 1;
+            pid_t middle = fork();
+            if (middle == 0) {
+                close(fds[0]);
+                setsid();
+                pid_t daemon = fork();
+                if (daemon == 0) {
+                    close(fds[1]);
+                    AwayFromThePipe();
+                    Sleep(atol(v));
+                    _exit(0);
+                }
+                WriteAll(fds[1], std::to_string(daemon));
+                _exit(0);
+            }
+            close(fds[1]);
+            std::string daemon;
+            char c;
+            while (read(fds[0], &c, 1) == 1)
+                daemon += c;
+            close(fds[0]);
+            waitpid(middle, nullptr, 0);
+            WriteAll(1, "daemon=" + daemon + "\n");
             break;
         }
         case 'o': close(1); close(2); break;

@@ -4,7 +4,9 @@
 #include "IniFile.h"
 #include "LanguageCheck.h"
 #include "LanguageStrings.h"
+#include "UAdvanced.h"
 #include "UExeBrowser.h"
+#include "ULame.h"
 #include "UMain.h"
 #include "ZolvaneApp.h"
 
@@ -13,6 +15,7 @@
 
 #include <functional>
 
+#include "ModalAnswer.h"
 #include "PipeGuard.h"
 
 #include <chrono>
@@ -833,8 +836,8 @@ private slots:
     }
 
     // A named pipe in the settings file's place is neither waited for at the start nor replaced
-    // at the exit: the start says the settings are neither read nor saved, the exit that they
-    // could not be written, and the pipe stays. A hang fails the test after ten seconds.
+    // at the exit: the start says the settings are neither read nor saved, which the exit does not
+    // say again, and the pipe stays. A hang fails the test after ten seconds.
     void pipeAsSettingsFileIsRefused()
     {
         const std::string pipe = QFile::encodeName(SettingsPath()).toStdString();
@@ -851,14 +854,66 @@ private slots:
             EndSession();
             QVERIFY2(!guard.Blocked(), "the start or the exit waited on a named pipe");
             QVERIFY(!told.isEmpty());
-            QVERIFY2(messages.contains(QStringLiteral("error: ") + told), qPrintable(messages.join(u'|')));
-            QVERIFY2(messages.contains(QStringLiteral("error: Unable to write to ") + SettingsPath()),
-                     qPrintable(messages.join(u'|')));
+            QCOMPARE(messages, QStringList{QStringLiteral("error: ") + told});
         }
         struct stat st {};
         QCOMPARE(::lstat(pipe.c_str(), &st), 0);
         QVERIFY(S_ISFIFO(st.st_mode));
         QVERIFY(QFile::remove(SettingsPath()));
+    }
+
+    // One cause of a settings file that cannot be written is told once in a run, whichever
+    // window writes next: the tool-path dialog's Ok, a page's channel choice, the advanced and the
+    // LAME options closing, the exit. Told by the start-up's notice (a named pipe found in the
+    // file's place) or by the first write that met it (a pipe put there afterwards), it is not
+    // told again. The real message boxes are counted as they are shown.
+    void oneCauseIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("pipeAtTheStart");
+        QTest::newRow("a pipe in the file's place at the first start") << true;
+        QTest::newRow("a pipe put in the file's place after the start") << false;
+    }
+    void oneCauseIsToldOnce()
+    {
+        QFETCH(bool, pipeAtTheStart);
+        const std::string pipe = QFile::encodeName(SettingsPath()).toStdString();
+        if (pipeAtTheStart)
+            QVERIFY(TPipeGuard::MakePipe(pipe));
+        else
+            WriteSettings(WithTranscoderPath(""));
+        QStringList shown;
+        {
+            TPipeGuard guard({pipe}, std::chrono::seconds(30));
+            MessageBoxWatcher boxes;
+            // The first start without a transcoder path asks for the tool paths: Ok.
+            ModalAnswer toolPaths([](QWidget *w) { QMetaObject::invokeMethod(w, "btOkClick"); });
+            StartSession();
+            QVERIFY(MainForm->isVisible());
+            if (pipeAtTheStart) {
+                QCOMPARE(toolPaths.Seen, 1);
+                QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 10000);
+            } else {
+                QVERIFY(QFile::remove(SettingsPath()));
+                QVERIFY(TPipeGuard::MakePipe(pipe));
+            }
+            // The writers, as their windows end: Ok of the tool paths, a channel choice, the
+            // advanced and the LAME options closing; then the exit.
+            QVERIFY(QMetaObject::invokeMethod(ExeBrowse, "btOkClick"));
+            MainForm->rbMP2TooLame->click();
+            MainForm->rbMP2Enc->click();
+            AdvancedSet->done(QDialog::Accepted);
+            OthersLame->done(QDialog::Accepted);
+            QVERIFY(QMetaObject::invokeMethod(ExeBrowse, "btOkClick"));
+            EndSession();
+            shown = boxes.texts;
+            QVERIFY2(!guard.Blocked(), "a write waited on a named pipe");
+        }
+        QVERIFY(QFile::remove(SettingsPath()));
+        QCOMPARE(shown.size(), 1);
+        if (pipeAtTheStart)
+            QCOMPARE(shown.first(), LanguageStrings.SettingsNotRegular.arg(SettingsPath()));
+        else
+            QCOMPARE(shown.first(), QStringLiteral("Unable to write to ") + SettingsPath());
     }
 
     // A stored geometry that does not fit the screen is brought onto it at start-up (a huge size

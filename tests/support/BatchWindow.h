@@ -103,6 +103,25 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), timeoutMs);
     }
 
+    // A shell script named Kandrum.exe in a folder of its own under the test's folder, made the
+    // transcoder: `body` runs with $out set to the job's output, which it writes itself.
+    QString scriptTranscoder(const QString &folder, const QByteArray &body)
+    {
+        const QString path = m_jobs->filePath(folder + QStringLiteral("/Kandrum.exe"));
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return QString();
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly))
+            return QString();
+        script.write("#!/bin/sh\n"
+                     "while [ $# -gt 0 ]; do [ \"$1\" = -output ] && out=$2; shift; done\n"
+                     + body);
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        edKandrum()->setText(path);
+        return path;
+    }
+
     // The Events texts of the batch log, top to bottom.
     QStringList batchLogTexts() const
     {
