@@ -323,9 +323,11 @@ void TAdvancedSet::chManGainClick()
 {
     const bool ticked = ui->chManGain->isChecked();
     ui->edManGain->setEnabled(ticked);
-    // Manual gain and the main window's gain mode exclude each other; ticking the gain mode again
-    // runs its own handler, which disables this box.
-    SetBox(MainFormChild<QCheckBox>("chOTAMode"), !ticked);
+    // Manual gain and the main window's gain mode exclude each other: the user's gain choice
+    // turns the other way, whatever row the main window's gain box shows. A gain box ticked
+    // again runs its own handler, which disables this box.
+    if (MainForm)
+        MainForm->ManualGainSet(ticked);
     ui->chNormalize->setEnabled(!ticked);
     DecibelRule(ui->edManGain);
 }

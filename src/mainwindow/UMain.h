@@ -202,6 +202,9 @@ public:
     // The delay edit's key filter: a character that may not be typed is replaced by a null
     // character (then nothing is typed).
     void edOTADelayKeyPress(QChar &Key);
+    // The manual gain of the advanced dialog ticked or unticked: the user's gain choice turns the
+    // other way, whichever row the gain box shows (the two exclude each other).
+    void ManualGainSet(bool ticked);
 
 public slots:
     void chAzidDCClick();
@@ -405,6 +408,12 @@ private:
     // The gain box as m_gainChoice shows it for the selected row (the user's choice while a
     // batch runs); showing is no choice of the user's.
     void ShowSelectedRowGain();
+    // A change of the user's gain choice that is no click on the box (the settings file).
+    void ChooseGain(bool ticked);
+    // After a change of the user's gain choice that is no click on the box: a choice turned
+    // ticked (`restarted`) starts again at the page's first mode, as a tick of the box does; then
+    // the box shows the selected row's gain mode, and the command follows.
+    void ShowGainChoice(bool restarted);
     // ---- Presets: the Presets menu's twelve families (UMainPresets.cpp) ----------------------
 public slots:
     // One handler per family; the clicked item's "tag" property selects the row.

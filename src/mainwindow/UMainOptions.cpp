@@ -399,19 +399,48 @@ void TMainForm::chOTAModeClick()
 {
     const bool ticked = chOTAMode->isChecked();
     cbOTAMode->setEnabled(ticked);
-    // The box ticked to show a row's gain mode keeps the mode the user chose.
-    if (ticked)
-        Refill(cbOTAMode, GainModesOfPage(PageControl1->currentWidget() == TabSheet1),
-               m_showingGain ? cbOTAMode->currentText() : QString());
-    // The manual gain of the advanced dialog is the alternative to the gain mode.
+    // Run for the user (a click, a page switch, a preset), the user's ticked choice starts again
+    // at the page's first mode, whatever row the box shows; the box ticked to show a row's gain
+    // mode keeps the mode the user chose.
+    const QStringList modes = GainModesOfPage(PageControl1->currentWidget() == TabSheet1);
+    switch (m_gainChoice.ListStep(ticked, m_showingGain)) {
+    case GainListStep::FirstOfPage:
+        Refill(cbOTAMode, modes);
+        break;
+    case GainListStep::KeepMode:
+        Refill(cbOTAMode, modes, cbOTAMode->currentText());
+        break;
+    case GainListStep::Leave:
+        break;
+    }
+    // The manual gain of the advanced dialog is the alternative to the gain mode shown.
     if (QWidget *manualGain = AdvancedManualGain())
         manualGain->setEnabled(!ticked);
     KDCmdl();
 }
 
+void TMainForm::ChooseGain(bool ticked)
+{
+    ShowGainChoice(m_gainChoice.Choose(ticked));
+}
+
+void TMainForm::ManualGainSet(bool ticked)
+{
+    ShowGainChoice(m_gainChoice.ManualGainSet(ticked));
+}
+
+void TMainForm::ShowGainChoice(bool restarted)
+{
+    if (restarted)
+        Refill(cbOTAMode, GainModesOfPage(PageControl1->currentWidget() == TabSheet1));
+    ShowSelectedRowGain();
+    KDCmdl();
+}
+
 void TMainForm::FitGainListToPage()
 {
-    if (!chOTAMode->isChecked())
+    // The list is in use while the user's choice is ticked, or the box shows a row's gain mode.
+    if (!chOTAMode->isChecked() && !m_gainChoice.Ticked())
         return;
     const QStringList modes = GainModesOfPage(PageControl1->currentWidget() == TabSheet1);
     if (ItemsOf(cbOTAMode) == modes)

@@ -436,7 +436,9 @@ void TMainForm::LoadSettings(const TIniFile &settings)
     RestoreSampleRateChoice(cbSSRC, r.Integer("ssrc", cbSSRC->currentIndex()));
     r.Box("boost_check", 0, chBoost);
     r.Index("boost", cbBoost);
-    r.Box("gain_check", 0, chOTAMode);
+    // The stored gain choice is the user's, whatever row the box shows.
+    if (const int value = r.Integer("gain_check", 0); value == 0 || value == 1)
+        ChooseGain(value == 1);
     // A stored text that names no gain mode leaves the list on its item.
     if (const QString mode = GainModeName(r.Text("gain", QString())); !mode.isEmpty()) {
         if (const int item = cbOTAMode->findText(mode); item >= 0)

@@ -5,6 +5,7 @@
 
 #include "BatchWindow.h"
 #include "IniFile.h"
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "RecordingTranscoder.h"
@@ -52,27 +53,11 @@ class TestJobGain : public QObject, public BatchWindowTest
     QCheckBox *gainBox() const { return form()->chOTAMode; }
     QComboBox *gainList() const { return form()->cbOTAMode; }
 
-    // A click as the user makes it, on a row of the job list.
-    void clickRow(int i)
-    {
-        list()->scrollToItem(row(i));
-        const QRect rect = list()->visualItemRect(row(i));
-        QVERIFY(rect.isValid());
-        const QPoint at(list()->header()->sectionViewportPosition(jcFilename) + 20, rect.center().y());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(row(i)->isSelected());
-    }
-
-    static void clickBox(QAbstractButton *box)
-    {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    }
-
     // The gain mode ticked by the user on the named mode.
     void chooseGain(const QString &mode)
     {
         if (!gainBox()->isChecked())
-            clickBox(gainBox());
+            ClickBox(gainBox());
         QVERIFY(gainBox()->isChecked());
         QVERIFY(gainList()->isEnabled());
         const int item = gainList()->findText(mode);
@@ -80,23 +65,6 @@ class TestJobGain : public QObject, public BatchWindowTest
         gainList()->setCurrentIndex(item);
         emit gainList()->activated(item);
         QCOMPARE(gainList()->currentText(), mode);
-    }
-
-    // A mux file naming six mono WAV files of `milliseconds` each, beside it.
-    QString writeMux(const QString &name, int milliseconds)
-    {
-        QByteArray content;
-        for (const char *channel : {"FL", "FR", "C", "LFE", "SL", "SR"}) {
-            const QString wav = m_jobs->filePath(name + QLatin1Char('_') + QLatin1String(channel) + QStringLiteral(".wav"));
-            if (!WriteToneWavOf(wav, milliseconds, 8000, 1))
-                return QString();
-            content += "\"" + wav.toLocal8Bit() + "\"\r\n";
-        }
-        const QString mux = m_jobs->filePath(name + QStringLiteral(".mux"));
-        QFile file(mux);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return mux;
     }
 
     void startSession()
@@ -139,7 +107,7 @@ private slots:
         QVERIFY(m_wrapper.Clear());
         edKandrum()->setText(m_wrapper.Path());
         if (gainBox()->isChecked())
-            clickBox(gainBox());
+            ClickBox(gainBox());
         QVERIFY(!gainBox()->isChecked());
         frame()->chShutdown->setChecked(false);
         m_jobs.reset(new QTemporaryDir);
@@ -168,7 +136,7 @@ private slots:
         form()->rbWAVOutput->setChecked(true);
         chooseGain(QStringLiteral("HybridGain"));
 
-        const QString mux = writeMux(QStringLiteral("a"), 500);
+        const QString mux = WriteMuxOfTones(*m_jobs, QStringLiteral("a"), 500);
         QVERIFY(!mux.isEmpty());
         const QString song = m_jobs->filePath(QStringLiteral("song.wav"));
         const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
@@ -182,11 +150,11 @@ private slots:
         QVERIFY(row(0)->isSelected());
         QVERIFY(!gainBox()->isChecked());
         QVERIFY(!row(0)->text(jcCmd).contains(QStringLiteral(" -ota(")));
-        clickRow(1);
+        ClickJobRow(list(), 1);
         QVERIFY(gainBox()->isChecked());
         QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
         QVERIFY2(row(1)->text(jcCmd).contains(QStringLiteral(" -ota( -hybridgain )")), qPrintable(row(1)->text(jcCmd)));
-        clickRow(0);
+        ClickJobRow(list(), 0);
         QVERIFY(!gainBox()->isChecked());
 
         // The box as the batch shows it: at every change, and at every row of its log.
@@ -228,7 +196,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
 
         // The mux row selected at exit still leaves the user's choice in the settings file.
-        clickRow(0);
+        ClickJobRow(list(), 0);
         QVERIFY(!gainBox()->isChecked());
         restartSession();
         const TIniFile ini(SettingsPath());
@@ -248,28 +216,15 @@ private slots:
         const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
         QVERIFY(WriteToneWavOf(song, 500, 44100, 2));
         QVERIFY(WriteToneWavOf(other, 500, 44100, 2));
-        const QString listFile = m_jobs->filePath(QStringLiteral("pair.lst"));
-        {
-            QFile file(listFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("\"" + song.toLocal8Bit() + "\"\r\n");
-        }
         addFiles({song, other});
         QCOMPARE(list()->topLevelItemCount(), 2);
         // A row for the list file itself, as other windows make them, first in the list.
-        auto *lst = new QTreeWidgetItem;
-        lst->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        lst->setCheckState(jcCheck, Qt::Checked);
-        lst->setText(jcInputPath, m_jobs->path() + QLatin1Char('/'));
-        lst->setText(jcOutputPath, m_jobs->path() + QLatin1Char('/'));
-        lst->setText(jcFilename, QStringLiteral("pair.lst"));
-        lst->setText(jcOutputFilename, QStringLiteral("pair.wav"));
-        lst->setText(jcDuration, QStringLiteral("1"));
-        list()->insertTopLevelItem(0, lst);
+        QVERIFY(InsertListFileRow(list(), 0, *m_jobs, QStringLiteral("pair"), {song}));
+        const QString listFile = m_jobs->filePath(QStringLiteral("pair.lst"));
 
-        clickRow(0);
+        ClickJobRow(list(), 0);
         QVERIFY(gainBox()->isChecked());
-        clickRow(1);
+        ClickJobRow(list(), 1);
         QVERIFY(!gainBox()->isChecked());
 
         QStringList toggles;
