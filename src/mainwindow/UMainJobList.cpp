@@ -376,6 +376,11 @@ QTreeWidgetItem *TMainForm::AddJobRow(const QString &FileName, const QString &de
     row->setText(jcDuration, QString::number(RoundedSeconds(seconds)));
     row->setData(jcDuration, RowSecondsRole, seconds);
     InputListView->addTopLevelItem(row);
+    // The list finds a row's place, which every later change of the row tells its views, by
+    // searching back from its end, and remembers the place once found: found now, while the row is
+    // the last, it costs nothing, where a first change after a large add would search past every
+    // later row.
+    InputListView->indexFromItem(row);
     ListDuration += seconds;
     TotalDuration += seconds;
     return row;
