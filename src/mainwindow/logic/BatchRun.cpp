@@ -100,7 +100,7 @@ FreeJobName SearchFreeOutput(const QString &wantedPath, const JobFileKind &kind,
     const FreeJobName noFit{wantedPath, false};
 
     // The wanted name itself, unless an earlier search of it found it taken.
-    const QString wantedKey = QString::number(nameLimit) + QLatin1Char('|') + wantedPath;
+    const QString wantedKey = counted ? QString::number(nameLimit) + QLatin1Char('|') + wantedPath : QString();
     const int digitsReached = counted ? counted->DigitsReached.value(wantedKey, 0) : 0;
     if (digitsReached == 0) {
         const QString cut = cutFor(0);
