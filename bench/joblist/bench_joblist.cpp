@@ -2,10 +2,13 @@
 // every file probed into a row, every row named), the output naming of all rows when every
 // first-choice name already exists in the output folder, the engine choice of the AAC page (which
 // names every row for the engine chosen), clearing the list, and loading a list file that names
-// every file of the folder. Run with QT_QPA_PLATFORM=offscreen.
-// Without arguments it runs at 1,000, 10,000 and 30,000 files; a first argument gives one count of
-// its own, an optional second argument a folder to fill and keep, so that runs after the first (or
-// a profiler) see only the window's work.
+// every file of the folder. Then a list file that names one file many times over: its load (every
+// line probed into a row, every row named: name.mp3, name_1.mp3, name_2.mp3, ...) and a naming
+// pass over all its rows. Run with QT_QPA_PLATFORM=offscreen.
+// Without arguments it runs at 1,000, 10,000 and 30,000 files and rows; a first argument gives one
+// count of its own, an optional second argument a folder to fill and keep, so that runs after the
+// first (or a profiler) see only the window's work. "duplicates" as the first argument runs only the
+// list of one file, at 1,000, 10,000 and 30,000 rows, or at the count that follows.
 #include "JobRow.h"
 #include "UMain.h"
 #include "ZolvaneApp.h"
@@ -83,20 +86,67 @@ bool RunAt(int count, const QString &path)
     return rows == count && listRows == count;
 }
 
+// A list file naming one input `count` times, loaded and named; false when a row is missing or
+// a name is not the one the rows' order gives.
+bool RunDuplicatesAt(int count)
+{
+    QTemporaryDir temporary;
+    const QDir dir(temporary.path());
+    const QString input = dir.filePath(QStringLiteral("same.wav"));
+    QFile::copy(QStringLiteral(ZOLVANE_FIXTURES_DIR "/audio/wav_sox_8k_stereo_s16.wav"), input);
+    const QString listPath = dir.filePath(QStringLiteral("same.lst"));
+    {
+        QFile list(listPath);
+        list.open(QIODevice::WriteOnly);
+        const QByteArray line = "\"" + input.toLocal8Bit() + "\"\r\n";
+        for (int i = 0; i < count; ++i)
+            list.write(line);
+    }
+    MainForm->ClearList2Click();
+    MainForm->PageControl1->setCurrentWidget(MainForm->TabSheet4);
+
+    QElapsedTimer timer;
+    timer.start();
+    MainForm->LoadListFile(listPath.toLocal8Bit());
+    const qint64 loadMs = timer.restart();
+    MainForm->InOutFileName(QByteArray());
+    const qint64 nameMs = timer.restart();
+
+    const int rows = MainForm->InputListView->topLevelItemCount();
+    bool ordered = rows == count;
+    for (int i = 0; ordered && i < rows; ++i) {
+        const QString expected =
+            i == 0 ? QStringLiteral("same.mp3") : QStringLiteral("same_%1.mp3").arg(i);
+        ordered = MainForm->InputListView->topLevelItem(i)->text(jcOutputFilename) == expected;
+    }
+    MainForm->ClearList2Click();
+
+    std::printf("list file naming one file %d times: %d rows in %lld ms, naming again %lld ms%s\n", count, rows,
+                static_cast<long long>(loadMs), static_cast<long long>(nameMs), ordered ? "" : " (NAMES WRONG)");
+    std::fflush(stdout);
+    return ordered;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     std::vector<int> counts{1000, 10000, 30000};
-    if (argc > 1)
-        counts = {QByteArray(argv[1]).toInt()};
+    const bool duplicatesOnly = argc > 1 && QByteArray(argv[1]) == "duplicates";
+    const int countArg = duplicatesOnly ? 2 : 1;
+    if (argc > countArg)
+        counts = {QByteArray(argv[countArg]).toInt()};
     CreateZolvaneWindows();
     bool ok = true;
     for (int count : counts) {
+        if (duplicatesOnly)
+            continue;
         QTemporaryDir temporary;
         ok = RunAt(count, argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path()) && ok;
     }
+    for (int count : counts)
+        ok = RunDuplicatesAt(count) && ok;
     DestroyZolvaneWindows();
     return ok ? 0 : 1;
 }

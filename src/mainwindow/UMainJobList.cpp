@@ -376,6 +376,11 @@ QTreeWidgetItem *TMainForm::AddJobRow(const QString &FileName, const QString &de
     row->setText(jcDuration, QString::number(RoundedSeconds(seconds)));
     row->setData(jcDuration, RowSecondsRole, seconds);
     InputListView->addTopLevelItem(row);
+    // The list finds a row's place, which every later change of the row tells its views, by
+    // searching back from its end, and remembers the place once found: found now, while the row is
+    // the last, it costs nothing, where a first change after a large add would search past every
+    // later row.
+    InputListView->indexFromItem(row);
     ListDuration += seconds;
     TotalDuration += seconds;
     return row;
@@ -1036,6 +1041,7 @@ void TMainForm::InOutFileName(const QByteArray &Path)
     };
     QHash<QString, FolderFacts> folders;
     named.reserve(toVisit * 2);
+    JobOutputNaming naming(kind);
     constexpr int listedFrom = 16; // rows in one folder from which a listing is cheaper
     int visited = 0;
     for (int i = 0; i < InputListView->topLevelItemCount(); ++i) {
@@ -1077,13 +1083,18 @@ void TMainForm::InOutFileName(const QByteArray &Path)
             return !FileIsMissing(file);
         };
         const QString confirmed = row->data(jcOutputFilename, OverwriteConfirmedRole).toString();
-        const QString path = FreeJobOutput(folder + wanted.Name, kind, facts->nameLimit, [&](const QString &file) {
+        const auto isTaken = [&](const QString &file) {
             const bool inFolder = rightInFolder(file);
             const QString absolute = absoluteFolder && inFolder ? file : AbsolutePath(file);
             if (named.contains(absolute))
                 return true;
             return exists(file, inFolder) && (confirmed.isEmpty() || (absolute != confirmed && absolute != JobLogPath(confirmed)));
-        }).Path;
+        };
+        // What is taken only grows over the pass, so each search goes on where the last one of the
+        // same name stopped. A row whose confirmed file may be written over finds free what others
+        // find taken: it counts from the start.
+        const QString path = confirmed.isEmpty() ? naming.Next(folder + wanted.Name, facts->nameLimit, isTaken).Path
+                                                 : FreeJobOutput(folder + wanted.Name, kind, facts->nameLimit, isTaken).Path;
         for (const QString &file : JobFilesFor(path, kind))
             named.insert(AbsolutePath(file));
         const QString outputName = path.mid(folder.size());

@@ -59,8 +59,13 @@ QStringList JobFilesThatMustBeFree(const QString &outputPath, const JobFileKind 
     return JobFilesFor(outputPath, counted);
 }
 
-FreeJobName FreeJobOutput(const QString &wantedPath, const JobFileKind &kind, int nameLimit,
-                          const std::function<bool(const QString &)> &isTaken)
+namespace {
+
+// The first output from `wantedPath` on that is free, as FreeJobOutput tells it. With `counted`,
+// what earlier searches of one pass found taken is skipped, and what this one finds is kept.
+FreeJobName SearchFreeOutput(const QString &wantedPath, const JobFileKind &kind, int nameLimit,
+                             const std::function<bool(const QString &)> &isTaken,
+                             JobOutputNaming::Counted *counted)
 {
     const qsizetype slash = wantedPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = wantedPath.left(slash + 1);
@@ -87,19 +92,80 @@ FreeJobName FreeJobOutput(const QString &wantedPath, const JobFileKind &kind, in
         const QStringList files = JobFilesThatMustBeFree(path, kind);
         return std::any_of(files.cbegin(), files.cend(), isTaken);
     };
+    // The stem as it fits before a number of `numberBytes` (none for the name without a number).
+    const auto cutFor = [&](qsizetype numberBytes) {
+        const qsizetype room = nameLimit - tail - numberBytes;
+        return Bytes(stem) > room ? CutToBytes(stem, room) : stem;
+    };
+    const FreeJobName noFit{wantedPath, false};
 
-    for (int n = 0;; ++n) {
-        const QString number = n == 0 ? QString() : QLatin1Char('_') + QString::number(n);
-        const qsizetype room = nameLimit - tail - Bytes(number);
-        const QString cut = Bytes(stem) > room ? CutToBytes(stem, room) : stem;
-        const QString candidate = folder + cut + number + ext;
+    // The wanted name itself, unless an earlier search of it found it taken.
+    const QString wantedKey = counted ? QString::number(nameLimit) + QLatin1Char('|') + wantedPath : QString();
+    const int digitsReached = counted ? counted->DigitsReached.value(wantedKey, 0) : 0;
+    if (digitsReached == 0) {
+        const QString cut = cutFor(0);
         if (cut.isEmpty() && !stem.isEmpty())
-            return FreeJobName{wantedPath, false};
+            return noFit;
+        const QString candidate = folder + cut + ext;
         if (!fits(candidate))
-            return FreeJobName{wantedPath, false};
-        if (!taken(candidate) || n == std::numeric_limits<int>::max())
+            return noFit;
+        if (!taken(candidate))
             return FreeJobName{candidate, true};
     }
+
+    // Then name_1, name_2, ...: the numbers of one count of digits share the stem's cut, and so
+    // one entry of what is counted.
+    constexpr qint64 last = std::numeric_limits<int>::max();
+    qint64 firstOfDigits = 1;
+    for (int digits = 1; firstOfDigits <= last; ++digits, firstOfDigits *= 10) {
+        if (digits < digitsReached)
+            continue;
+        const qint64 end = std::min(firstOfDigits * 10, last + 1);
+        const QString cut = cutFor(1 + digits);
+        if (cut.isEmpty() && !stem.isEmpty())
+            return noFit;
+        const QString head = folder + cut + QLatin1Char('_');
+        QString key;
+        qint64 n = firstOfDigits;
+        if (counted) {
+            key = QString::number(nameLimit) + QLatin1Char('|') + QString::number(digits) + QLatin1Char('|') + ext
+                  + QLatin1Char('|') + head;
+            n = std::max(n, counted->FirstUntried.value(key, n));
+        }
+        const auto keep = [&](qint64 untried) {
+            if (counted) {
+                counted->FirstUntried.insert(key, untried);
+                counted->DigitsReached.insert(wantedKey, digits);
+            }
+        };
+        for (; n < end; ++n) {
+            const QString candidate = head + QString::number(n) + ext;
+            if (!fits(candidate)) {
+                keep(n);
+                return noFit;
+            }
+            if (!taken(candidate) || n == last) {
+                keep(n);
+                return FreeJobName{candidate, true};
+            }
+        }
+        keep(end);
+    }
+    return noFit;
+}
+
+} // namespace
+
+FreeJobName FreeJobOutput(const QString &wantedPath, const JobFileKind &kind, int nameLimit,
+                          const std::function<bool(const QString &)> &isTaken)
+{
+    return SearchFreeOutput(wantedPath, kind, nameLimit, isTaken, nullptr);
+}
+
+FreeJobName JobOutputNaming::Next(const QString &wantedPath, int nameLimit,
+                                  const std::function<bool(const QString &)> &isTaken)
+{
+    return SearchFreeOutput(wantedPath, m_kind, nameLimit, isTaken, &m_counted);
 }
 
 // ---- The ".part" files of a job --------------------------------------------------------------

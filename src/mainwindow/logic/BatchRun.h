@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -50,6 +51,35 @@ struct FreeJobName {
 // limit, or a path passes the system's.
 FreeJobName FreeJobOutput(const QString &wantedPath, const JobFileKind &kind, int nameLimit,
                           const std::function<bool(const QString &)> &isTaken);
+
+// The free outputs of the jobs of one naming pass, each exactly as FreeJobOutput gives it, in a
+// time that grows with the number of jobs and not with its square, however many of them want one
+// name. Within a pass what `isTaken` refuses may grow (each job's files are taken once it has
+// them) but never shrinks: a number found taken stays taken. So the pass remembers, for every
+// numbered name it counted through (the folder, the stem as cut for numbers of that many digits,
+// the extension), the first number not yet known taken, and the next search of the same name, or
+// of a longer one cut to the same stem, goes on from there.
+class JobOutputNaming
+{
+public:
+    explicit JobOutputNaming(const JobFileKind &kind) : m_kind(kind) {}
+
+    // The free output of the next job that wants `wantedPath`: as FreeJobOutput with the pass's
+    // kind of files. `isTaken` must refuse at least what it refused in the earlier calls.
+    FreeJobName Next(const QString &wantedPath, int nameLimit, const std::function<bool(const QString &)> &isTaken);
+
+    struct Counted {
+        // Per numbered name, the first number whose name is not known to be taken.
+        QHash<QString, qint64> FirstUntried;
+        // Per wanted path, the digits of the numbers its last search ended at: the numbers with
+        // fewer digits, and the name without a number, are taken.
+        QHash<QString, int> DigitsReached;
+    };
+
+private:
+    JobFileKind m_kind;
+    Counted m_counted;
+};
 
 // ---- The ".part" files of a job --------------------------------------------------------------
 

@@ -577,12 +577,12 @@ void AddReport::AddUndecodable(const QString &folder, int count)
 {
     if (count <= 0)
         return;
-    for (auto &entry : UndecodableFolders) {
-        if (entry.first == folder) {
-            entry.second += count;
-            return;
-        }
+    const auto at = m_folderAt.constFind(folder);
+    if (at != m_folderAt.cend()) {
+        UndecodableFolders[*at].second += count;
+        return;
     }
+    m_folderAt.insert(folder, UndecodableFolders.size());
     UndecodableFolders.append({folder, count});
 }
 

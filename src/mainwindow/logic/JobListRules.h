@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QList>
 #include <QPair>
@@ -233,6 +234,11 @@ struct AddReport {
     void AddMessage(const QString &text, bool error);
     void AddUndecodable(const QString &folder, int count);
     bool IsEmpty() const { return Messages.isEmpty() && UndecodableFolders.isEmpty(); }
+
+private:
+    // Where each folder stands in UndecodableFolders: a list of many folders is counted without a
+    // search of those before.
+    QHash<QString, qsizetype> m_folderAt;
 };
 
 // The language texts of an add report.
