@@ -16,6 +16,7 @@
 #include "KDCmdlGather.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "ZolvaneApp.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -214,8 +215,10 @@ void TMainForm::FormDestroy()
         SaveINI();
         pass.Commit();
     } catch (const EIniFileException &error) {
+        // This runs while the window is destroyed at exit: the message waits until every window
+        // is gone.
         if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
-            ShowMessage(text, true);
+            TellWhenTheWindowsAreGone(text);
     }
 }
 

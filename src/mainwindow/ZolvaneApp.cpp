@@ -27,6 +27,7 @@
 #include <QToolTip>
 
 #include <clocale>
+#include <utility>
 
 namespace {
 
@@ -108,6 +109,19 @@ protected:
 
 WindowOwnerFilter *g_ownerFilter = nullptr;
 
+// While the exit destroys the windows: what is to be told once they are all gone.
+bool g_destroyingWindows = false;
+QStringList g_toldWhenTheWindowsAreGone;
+
+// A message box of no window: the windows are gone.
+void TellWithoutWindow(const QString &text)
+{
+    if (TMainForm::MessageHook)
+        TMainForm::MessageHook(nullptr, text, true);
+    else
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
+}
+
 template <typename T> void create(T *&window)
 {
     window = new T;
@@ -162,33 +176,45 @@ void CreateZolvaneWindows()
 
 void DestroyZolvaneWindows()
 {
-    // Every window that writes the settings at exit writes into one pass, committed when the last
-    // window is gone: a single replace of the file, however large it is.
-    TIniSavePass exitPass(SettingsFilePath());
-    destroy(AudXForm);
-    destroy(KapartoForm);
-    destroy(ExeBrowse);
-    destroy(ZolvaneLog);
-    destroy(KDCL);
-    destroy(About);
-    destroy(DTSForm);
-    destroy(FileListWriter);
-    destroy(KDMuxFileWizard);
-    destroy(OthersLame);
-    destroy(AdvancedSet);
-    destroy(MainForm);
-    try {
-        exitPass.Commit();
-    } catch (const EIniFileException &error) {
-        // The windows are gone: the message has no owner.
-        const QString text = SettingsErrorToTell(error);
-        if (text.isEmpty())
-            return;
-        if (TMainForm::MessageHook)
-            TMainForm::MessageHook(nullptr, text, true);
-        else
-            QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);
+    QStringList toTell;
+    {
+        // Every window that writes the settings at exit writes into one pass, committed when the
+        // last window is gone: a single replace of the file, however large it is.
+        TIniSavePass exitPass(SettingsFilePath());
+        g_destroyingWindows = true;
+        destroy(AudXForm);
+        destroy(KapartoForm);
+        destroy(ExeBrowse);
+        destroy(ZolvaneLog);
+        destroy(KDCL);
+        destroy(About);
+        destroy(DTSForm);
+        destroy(FileListWriter);
+        destroy(KDMuxFileWizard);
+        destroy(OthersLame);
+        destroy(AdvancedSet);
+        destroy(MainForm);
+        g_destroyingWindows = false;
+        toTell = std::exchange(g_toldWhenTheWindowsAreGone, {});
+        try {
+            exitPass.Commit();
+        } catch (const EIniFileException &error) {
+            if (const QString text = SettingsErrorToTell(error); !text.isEmpty())
+                toTell << text;
+        }
     }
+    // The windows are gone: each message has no owner, and none waits while a window is half
+    // destroyed.
+    for (const QString &text : std::as_const(toTell))
+        TellWithoutWindow(text);
+}
+
+void TellWhenTheWindowsAreGone(const QString &text)
+{
+    if (g_destroyingWindows)
+        g_toldWhenTheWindowsAreGone << text;
+    else
+        TellWithoutWindow(text);
 }
 
 QStringList ZolvaneWindowCreationOrder()

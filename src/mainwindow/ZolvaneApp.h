@@ -15,6 +15,11 @@ void InitZolvaneProcess();
 void CreateZolvaneWindows();   // the twelve windows, once each, in their fixed order
 void DestroyZolvaneWindows();  // in the reverse order of their creation
 
+// Tells the error `text` once DestroyZolvaneWindows() has destroyed every window, in a message
+// box of no window: a window that is being destroyed never waits in its destructor for an answer
+// while the windows around it are already gone. Outside the destruction it is told at once.
+void TellWhenTheWindowsAreGone(const QString &text);
+
 // Class names of the windows in the order CreateZolvaneWindows() created them.
 QStringList ZolvaneWindowCreationOrder();
 

@@ -17,6 +17,7 @@
 
 #include "ModalAnswer.h"
 #include "PipeGuard.h"
+#include "SessionExit.h"
 
 #include <chrono>
 
@@ -466,6 +467,8 @@ private slots:
         QFile::remove(SettingsPath());
         QDir(SettingsPath()).removeRecursively();
         TMainForm::MessageHook = nullptr;
+        // A session ended outside the event loop would leave every later dialog not waiting.
+        QVERIFY2(!QuitIsPending(), "an earlier test left a request to end an event loop");
     }
     void cleanup()
     {
@@ -808,11 +811,14 @@ private slots:
         WriteSettings(WithTranscoderPath(""));
         StartSession();
         MainForm->chOTADelay->setChecked(true);
-        if (byCloseButton)
-            MainForm->close();
-        else
-            MainForm->Quit1->trigger();
+        const bool ended = ExitThroughTheEventLoop([byCloseButton] {
+            if (byCloseButton)
+                MainForm->close();
+            else
+                MainForm->Quit1->trigger();
+        });
         EndSession();
+        QVERIFY(ended);
         QCOMPARE(TIniFile(SettingsPath()).ReadString("Zolvane", "delay_check", ""), stored);
     }
 
@@ -1047,7 +1053,7 @@ private slots:
         QCoreApplication::processEvents();
         const QString file = MainForm->File1->title();
         const QString kandrum = ExeBrowse->findChild<QLineEdit *>("edKandrum")->text();
-        MainForm->Quit1->trigger();
+        QVERIFY(ExitThroughTheEventLoop([] { MainForm->Quit1->trigger(); }));
         EndSession();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
         QVERIFY2(closer.seen.isEmpty(), qPrintable(closer.seen.join(QLatin1Char(' '))));
@@ -1145,7 +1151,7 @@ private slots:
         QVERIFY(after.open(QIODevice::ReadOnly));
         const QByteArray written = after.readAll();
         after.close();
-        MainForm->Quit1->trigger();
+        QVERIFY(ExitThroughTheEventLoop([] { MainForm->Quit1->trigger(); }));
         EndSession();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.first().startsWith(QStringLiteral("Unable to write to ") + SettingsPath()), qPrintable(shown.first()));
@@ -1176,7 +1182,7 @@ private slots:
         // A full file, as an exit writes it.
         WriteSettings(WithTranscoderPath(""));
         StartSession();
-        MainForm->Quit1->trigger();
+        QVERIFY(ExitThroughTheEventLoop([] { MainForm->Quit1->trigger(); }));
         EndSession();
         QFile full(SettingsPath());
         QVERIFY(full.open(QIODevice::ReadOnly));
@@ -1204,14 +1210,14 @@ private slots:
         QVERIFY(MainForm->PageControl1->currentWidget());
         const QRect area = MainForm->screen()->availableGeometry();
         QVERIFY(area.contains(MainForm->frameGeometry()));
-        MainForm->Quit1->trigger();
+        QVERIFY(ExitThroughTheEventLoop([] { MainForm->Quit1->trigger(); }));
         EndSession();
         QFile first(SettingsPath());
         QVERIFY(first.open(QIODevice::ReadOnly));
         const QByteArray written = first.readAll();
         first.close();
         StartSession();
-        MainForm->Quit1->trigger();
+        QVERIFY(ExitThroughTheEventLoop([] { MainForm->Quit1->trigger(); }));
         EndSession();
         QFile second(SettingsPath());
         QVERIFY(second.open(QIODevice::ReadOnly));
