@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -485,10 +486,46 @@ using ini_detail::keyLine;
 using ini_detail::nameKey;
 using ini_detail::sectionName;
 
+// What tells one state of a file from another without reading it.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+// A file whose last change lies this far back is settled: a later change of it takes a later
+// change time, even on a file system whose clock ticks coarsely (two seconds at most), so its
+// state tells it. A file changed more recently may be changed again within the same tick, its
+// state unchanged: its bytes are compared.
+constexpr qint64 SettledAfterNs = 3'000'000'000;
+
+// The state of a regular file, and whether it is settled.
+bool stateOf(const QString &fileName, FileState &state, bool &settled)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    state.changedNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    settled = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - state.changedNs > SettledAfterNs;
+    return true;
+}
+
 struct CacheEntry
 {
     QByteArray bytes;
     std::shared_ptr<const IniLines> content;
+    FileState state;      // taken before the bytes were read
+    bool settled = false; // the state alone tells whether the file is still as read
 };
 
 // A save pass in progress for one file: the copy that every reader and writer of that file uses
@@ -522,15 +559,28 @@ PassState *openPass(const QString &fileName)
     return it == passes.end() ? nullptr : &it->second;
 }
 
-// Reads the file and parses it, or takes the parse from the cache when the bytes on disk are the
-// ones parsed last time. The bytes are compared, not the file's times: a rewrite within one tick
-// of the file system's clock leaves the times as they were.
+// Reads the file and parses it, or takes the parse from the cache when the file is as it was
+// parsed last time: when it was settled then and its state has not changed since, without reading
+// it, so that a read of a large file is a step of its own; else when the bytes on disk are the ones
+// parsed (a rewrite within one tick of the file system's clock may leave its times as they were).
 // A file that exists but cannot be read sets `unreadable` (when given) and reads as empty: also a
 // named pipe or a device in the file's place, which is refused without waiting for it, and a file
 // larger than any INI file, which is refused before anything of it is read.
 std::shared_ptr<const IniLines> loadFromDisk(const QString &fileName, bool *unreadable = nullptr,
                                              TReadOpenResult *result = nullptr)
 {
+    FileState state;
+    bool settled = false;
+    const bool known = stateOf(fileName, state, settled);
+    if (known && state.size <= IniFileMaxBytes) {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(fileName);
+        if (it != cache.end() && it->second.settled && it->second.state == state) {
+            if (result)
+                *result = TReadOpenResult{TReadOpenStatus::Opened, 0, qint64(state.size)};
+            return it->second.content;
+        }
+    }
     QByteArray bytes;
     const TReadOpenResult read = ReadRegularFile(fileName, bytes, IniFileMaxBytes);
     if (result)
@@ -543,12 +593,15 @@ std::shared_ptr<const IniLines> loadFromDisk(const QString &fileName, bool *unre
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
         auto it = cache.find(fileName);
-        if (it != cache.end() && it->second.bytes == bytes)
+        if (it != cache.end() && it->second.bytes == bytes) {
+            it->second.state = state;
+            it->second.settled = known && settled;
             return it->second.content;
+        }
     }
     auto content = std::make_shared<const IniLines>(IniLines::parse(bytes));
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache[fileName] = CacheEntry{bytes, content};
+    cache[fileName] = CacheEntry{bytes, content, state, known && settled};
     return content;
 }
 
