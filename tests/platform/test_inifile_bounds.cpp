@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include <cstdio>
 
@@ -351,6 +353,87 @@ TEST_F(IniFileBounds, NamesAreFoundAsTheirTextReads)
             << c.section << " / " << c.key;
     EXPECT_EQ(ini.ReadSections(), QStringList({"Spaced", QString::fromUtf8("\xc3\x9c" "ber"), "a"}));
     EXPECT_EQ(ini.ReadSection("a"), QStringList({"c", "[Zolvane", QString::fromUtf8("\xe2\x84\xaa" "elvin")}));
+}
+
+// Lines drawn at random from the bytes that matter to a name (brackets, equals signs, semicolons,
+// spaces of ASCII and beyond, letters whose case folds, bytes that are no text) are found as the
+// decoded text of each line reads: a header is a trimmed line that starts with '[' and holds a
+// ']', a key the trimmed text before the first '=' when it is not empty and starts with no ';',
+// names are compared folded, and the first section and key of a name win.
+TEST_F(IniFileBounds, RandomLinesAreFoundAsTheirTextReads)
+{
+    const char *const pieces[] = {"[", "]", "=", ";", " ", "\t", "\r", "a", "A", "k", "K", "\xe2\x84\xaa" /* KELVIN */,
+                                  "\xc3\xbc" /* ü */, "\xc3\x9c" /* Ü */, "\xc2\xa0" /* no-break space */,
+                                  "\xe3\x80\x80" /* ideographic space */, "\xff", "x", "1"};
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Headers, keys and lines of anything, each of pieces drawn at random.
+        auto draw = [&](int most) {
+            QByteArray drawn;
+            for (int p = int(next(quint32(most) + 1)); p > 0; --p)
+                drawn += pieces[next(std::size(pieces))];
+            return drawn;
+        };
+        QByteArray bytes;
+        for (int l = 1 + int(next(12)); l > 0; --l) {
+            switch (next(3)) {
+            case 0: bytes += draw(1) + "[" + draw(3) + "]" + draw(2); break;
+            case 1: bytes += draw(3) + "=" + draw(2); break;
+            default: bytes += draw(6); break;
+            }
+            bytes += "\n";
+        }
+        // What the text of the lines says.
+        struct Section {
+            QString folded;
+            QList<std::pair<QString, QString>> keys; // folded name, trimmed value
+        };
+        QList<Section> sections;
+        QStringList names;
+        for (QByteArray line : bytes.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QString text = QString::fromUtf8(line);
+            const QString trimmed = text.trimmed();
+            if (trimmed.startsWith(u'[') && trimmed.indexOf(u']') > 0) {
+                const QString name = trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+                sections.append({name.toCaseFolded(), {}});
+                names << name;
+                continue;
+            }
+            const qsizetype eq = text.indexOf(u'=');
+            const QString key = text.left(eq).trimmed();
+            if (eq < 0 || key.isEmpty() || key.startsWith(u';') || sections.isEmpty())
+                continue;
+            sections.last().keys.append({key.toCaseFolded(), text.mid(eq + 1).trimmed()});
+            names << key;
+        }
+        names << QStringLiteral("absent");
+        const TIniFile ini = TIniFile::FromBytes(bytes);
+        for (const QString &section : names) {
+            const auto found = std::find_if(sections.cbegin(), sections.cend(),
+                                            [&](const Section &s) { return s.folded == section.trimmed().toCaseFolded(); });
+            ASSERT_EQ(ini.SectionExists(section), found != sections.cend())
+                << "round " << round << " section " << section.toStdString() << " in " << bytes.toHex().toStdString();
+            for (const QString &key : names) {
+                QString expected = QStringLiteral("(none)");
+                if (found != sections.cend()) {
+                    for (const auto &entry : found->keys)
+                        if (entry.first == key.trimmed().toCaseFolded()) {
+                            expected = entry.second;
+                            break;
+                        }
+                }
+                ASSERT_EQ(ini.ReadString(section, key, QStringLiteral("(none)")), expected)
+                    << "round " << round << " [" << section.toStdString() << "] " << key.toStdString() << " in "
+                    << bytes.toHex().toStdString();
+            }
+        }
+    }
 }
 
 // Writes that the index cannot take in a step of its own are still written as the file's rules
