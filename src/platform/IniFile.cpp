@@ -138,6 +138,24 @@ size_t nameHash(QStringView folded)
     return qHash(folded, QHashSeed::globalSeed());
 }
 
+// Keeps the first value given for a key, in one probe of the table: values are held one above
+// what they stand for, so that 0 is an entry just made.
+template <typename Key>
+void keepFirst(QHash<Key, quint32> &table, Key key, quint32 value)
+{
+    quint32 &held = table[key];
+    if (held == 0)
+        held = value + 1;
+}
+
+// The value kept for a key, or -1.
+template <typename Key>
+qint64 firstOf(const QHash<Key, quint32> &table, Key key)
+{
+    const auto found = table.constFind(key);
+    return found == table.constEnd() ? -1 : qint64(*found) - 1;
+}
+
 // One key of the index for a key's name within a section.
 quint64 keyIndex(quint32 section, size_t hash)
 {
@@ -186,18 +204,14 @@ public:
             if (kind == LineKind::Header) {
                 const auto ordinal = quint32(base->sections.size());
                 base->sections.push_back(Span{line, 1, 1});
-                const size_t hash = nameHash(folded);
-                if (!base->firstSection.contains(hash))
-                    base->firstSection.insert(hash, ordinal);
+                keepFirst(base->firstSection, nameHash(folded), ordinal);
             } else {
                 Span &own = base->sections.back();
                 const quint32 offset = own.count++;
                 if (kind != LineKind::Blank)
                     own.filled = offset + 1;
                 if (kind == LineKind::Key && base->sections.size() > 1) {
-                    const quint64 key = keyIndex(quint32(base->sections.size() - 1), nameHash(folded));
-                    if (!base->keys.contains(key))
-                        base->keys.insert(key, offset);
+                    keepFirst(base->keys, keyIndex(quint32(base->sections.size() - 1), nameHash(folded)), offset);
                 }
             }
             start = end + 1;
@@ -240,12 +254,9 @@ public:
     {
         const QString wanted = nameKey(section);
         const size_t hash = nameHash(wanted);
-        auto found = m_base->firstSection.constFind(hash);
-        qint64 ordinal = -1;
-        if (found != m_base->firstSection.constEnd())
-            ordinal = *found;
-        else if (auto added = m_addedFirst.constFind(hash); added != m_addedFirst.constEnd())
-            ordinal = *added;
+        qint64 ordinal = firstOf(m_base->firstSection, hash);
+        if (ordinal < 0)
+            ordinal = firstOf(m_addedFirst, hash);
         if (ordinal < 0)
             return -1;
         QString folded;
@@ -263,11 +274,9 @@ public:
     {
         const QString wanted = nameKey(key);
         const quint64 index = keyIndex(quint32(section), nameHash(wanted));
-        qint64 offset = -1;
-        if (auto found = m_base->keys.constFind(index); found != m_base->keys.constEnd())
-            offset = *found;
-        else if (auto added = m_addedKeys.constFind(index); added != m_addedKeys.constEnd())
-            offset = *added;
+        qint64 offset = firstOf(m_base->keys, index);
+        if (offset < 0)
+            offset = firstOf(m_addedKeys, index);
         if (offset < 0)
             return -1;
         QString folded;
@@ -290,6 +299,8 @@ public:
     }
 
     quint32 sectionCount() const { return m_sectionCount; }
+    // How many lines were written since the read.
+    size_t writtenLines() const { return m_written.size(); }
 
     quint32 lineCount(quint32 section) const
     {
@@ -343,8 +354,8 @@ public:
             reread(); // a header splits the section
         else if (kind == LineKind::Key) {
             const quint64 index = keyIndex(quint32(section), nameHash(folded));
-            if (!m_base->keys.contains(index) && !m_addedKeys.contains(index))
-                m_addedKeys.insert(index, quint32(changed.filled.size() - 1));
+            if (!m_base->keys.contains(index))
+                keepFirst(m_addedKeys, index, quint32(changed.filled.size() - 1));
         }
     }
 
@@ -366,8 +377,8 @@ public:
             return;
         }
         const size_t hash = nameHash(folded);
-        if (!m_base->firstSection.contains(hash) && !m_addedFirst.contains(hash))
-            m_addedFirst.insert(hash, ordinal);
+        if (!m_base->firstSection.contains(hash))
+            keepFirst(m_addedFirst, hash, ordinal);
         addAfterLastFilled(ordinal, first);
     }
 
@@ -401,6 +412,7 @@ private:
         QByteArray text;
         std::vector<quint32> starts;   // where each line starts in text
         std::vector<Span> sections;    // [0]: the lines before the first header
+        // Both held by keepFirst():
         QHash<size_t, quint32> firstSection; // hash of a folded name → the first section of it
         QHash<quint64, quint32> keys;  // section and hash of a folded key name → its first line
     };
@@ -422,8 +434,8 @@ private:
     quint32 m_sectionCount = 1;
     std::vector<QByteArray> m_written;
     std::map<quint32, Changed> m_changed;
-    QHash<size_t, quint32> m_addedFirst; // sections added since the read
-    QHash<quint64, quint32> m_addedKeys; // keys added since the read
+    QHash<size_t, quint32> m_addedFirst; // sections added since the read (by keepFirst())
+    QHash<quint64, quint32> m_addedKeys; // keys added since the read (by keepFirst())
 
     QByteArrayView baseLine(quint32 index) const
     {
@@ -622,6 +634,20 @@ void forget(const QString &fileName)
     cache.erase(fileName);
 }
 
+// The lines just written as the file's bytes are kept as its parse, so that the next read does not
+// parse what it wrote; lines that carry many writes (each copy of them carries them all) are
+// parsed afresh now and then instead. The file has just changed: the next read still compares its
+// bytes.
+constexpr size_t WrittenLinesKept = 256;
+
+void remember(const QString &fileName, const QByteArray &bytes, const IniLines &ini)
+{
+    auto content = std::make_shared<const IniLines>(ini.writtenLines() > WrittenLinesKept ? IniLines::parse(bytes)
+                                                                                          : ini);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache[fileName] = CacheEntry{bytes, std::move(content), FileState{}, false};
+}
+
 QString cleanValue(QString value)
 {
     value = value.trimmed();
@@ -759,6 +785,7 @@ void save(const QString &fileName, const IniLines &ini)
     if (!file.open(QIODevice::WriteOnly)) {
         if (onlyTheFileIsWritable(fileName) && writeInPlace(fileName, bytes)) {
             forgetCauses(fileName);
+            remember(fileName, bytes, ini);
             return;
         }
         refuseWrite(fileName, file.errorString());
@@ -771,6 +798,7 @@ void save(const QString &fileName, const IniLines &ini)
         refuseWrite(fileName, detail);
     }
     forgetCauses(fileName);
+    remember(fileName, bytes, ini);
 }
 
 // Applies one change: to the pass's copy while a pass is open, else to the file at once.
