@@ -162,6 +162,31 @@ quint64 keyIndex(quint32 section, size_t hash)
     return quint64(hash) ^ ((quint64(section) + 1) * 0x9E3779B97F4A7C15ull);
 }
 
+// Where the first key of an index stands: its section (held one above, so that 0 is an entry just
+// made) and its line within the section.
+struct KeyAt
+{
+    quint32 sectionAbove = 0;
+    quint32 offset = 0;
+};
+
+void keepFirstKey(QHash<quint64, KeyAt> &table, quint64 index, quint32 section, quint32 offset)
+{
+    KeyAt &held = table[index];
+    if (held.sectionAbove == 0)
+        held = KeyAt{section + 1, offset};
+}
+
+// The line within `section` of the first key of that index, or -1; -2 when that key stands in
+// another section (two names met in one index).
+qint64 firstKeyOf(const QHash<quint64, KeyAt> &table, quint64 index, quint32 section)
+{
+    const auto found = table.constFind(index);
+    if (found == table.constEnd())
+        return -1;
+    return found->sectionAbove == section + 1 ? qint64(found->offset) : -2;
+}
+
 } // namespace
 
 // The file as sections of lines, with an index of the sections' names and of the keys of each
@@ -211,7 +236,8 @@ public:
                 if (kind != LineKind::Blank)
                     own.filled = offset + 1;
                 if (kind == LineKind::Key && base->sections.size() > 1) {
-                    keepFirst(base->keys, keyIndex(quint32(base->sections.size() - 1), nameHash(folded)), offset);
+                    const auto section = quint32(base->sections.size() - 1);
+                    keepFirstKey(base->keys, keyIndex(section, nameHash(folded)), section, offset);
                 }
             }
             start = end + 1;
@@ -274,15 +300,19 @@ public:
     {
         const QString wanted = nameKey(key);
         const quint64 index = keyIndex(quint32(section), nameHash(wanted));
-        qint64 offset = firstOf(m_base->keys, index);
-        if (offset < 0)
-            offset = firstOf(m_addedKeys, index);
-        if (offset < 0)
+        qint64 offset = firstKeyOf(m_base->keys, index, quint32(section));
+        if (offset == -1)
+            offset = firstKeyOf(m_addedKeys, index, quint32(section));
+        if (offset == -1)
             return -1;
+        // The first key of the index in the file is the first of its name in the section when it
+        // stands there and bears the name.
         QString folded;
-        if (classify(line(quint32(section), quint32(offset)), folded) == LineKind::Key && folded == wanted)
+        if (offset >= 0 && classify(line(quint32(section), quint32(offset)), folded) == LineKind::Key
+            && folded == wanted)
             return offset;
-        // Another name of the same hash came first: look at every line of the section.
+        // Another name of the same index came first, in this section or another: look at every
+        // line of the section.
         const quint32 count = lineCount(quint32(section));
         for (quint32 o = 1; o < count; ++o)
             if (classify(line(quint32(section), o), folded) == LineKind::Key && folded == wanted)
@@ -355,7 +385,7 @@ public:
         else if (kind == LineKind::Key) {
             const quint64 index = keyIndex(quint32(section), nameHash(folded));
             if (!m_base->keys.contains(index))
-                keepFirst(m_addedKeys, index, quint32(changed.filled.size() - 1));
+                keepFirstKey(m_addedKeys, index, quint32(section), quint32(changed.filled.size() - 1));
         }
     }
 
@@ -412,9 +442,8 @@ private:
         QByteArray text;
         std::vector<quint32> starts;   // where each line starts in text
         std::vector<Span> sections;    // [0]: the lines before the first header
-        // Both held by keepFirst():
-        QHash<size_t, quint32> firstSection; // hash of a folded name → the first section of it
-        QHash<quint64, quint32> keys;  // section and hash of a folded key name → its first line
+        QHash<size_t, quint32> firstSection; // hash of a folded name → its first section (keepFirst())
+        QHash<quint64, KeyAt> keys;    // section and hash of a folded key name → its first line
     };
 
     // A section whose lines changed: the lines up to its last that is not blank, each a line of
@@ -435,7 +464,7 @@ private:
     std::vector<QByteArray> m_written;
     std::map<quint32, Changed> m_changed;
     QHash<size_t, quint32> m_addedFirst; // sections added since the read (by keepFirst())
-    QHash<quint64, quint32> m_addedKeys; // keys added since the read (by keepFirst())
+    QHash<quint64, KeyAt> m_addedKeys;   // keys added since the read
 
     QByteArrayView baseLine(quint32 index) const
     {
