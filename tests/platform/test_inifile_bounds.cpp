@@ -7,6 +7,7 @@
 #include "ProcessMemory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>

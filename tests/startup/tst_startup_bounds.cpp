@@ -23,14 +23,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 
 #include <sys/stat.h>
 
