@@ -226,15 +226,15 @@ QString ReadLangKaparto(const QString &k, const QString &d) { return ReadSection
 QString ReadLangExecutable(const QString &k, const QString &d) { return ReadSection("Executable", k, d); }
 QString ReadLangAudX(const QString &k, const QString &d) { return ReadSection("AudX", k, d); }
 
-bool LoadLanguage(const QString &fileName, TReadOpenStatus *status)
+bool LoadLanguage(const QString &fileName, TReadOpenResult *result)
 {
     // The path passes through 8-bit text like every path of the loader.
     const QString path = QString::fromLocal8Bit(fileName.toLocal8Bit());
     // One read of the file; every key of the pass is looked up in that copy.
     QByteArray bytes;
-    const TReadOpenResult read = ReadRegularFile(path, bytes);
-    if (status)
-        *status = read.Status;
+    const TReadOpenResult read = ReadRegularFile(path, bytes, IniFileMaxBytes);
+    if (result)
+        *result = read;
     if (!read.Ok())
         return false;
     const TIniFile language = TIniFile::FromBytes(bytes, path);

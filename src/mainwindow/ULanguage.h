@@ -13,9 +13,10 @@ class TMainForm;
 // its target; a section or key missing from the file sets its targets to the empty text. A file
 // that cannot be read, or that holds no "MAIN" section (an empty or foreign file), changes
 // nothing and gives false. The file is read once; a named pipe or a device in its place is
-// refused without waiting for it. `status`, when given, tells how the read went (Opened also for a
-// file without a "MAIN" section).
-bool LoadLanguage(const QString &fileName, TReadOpenStatus *status = nullptr);
+// refused without waiting for it, and so is a file larger than any INI file (IniFileMaxBytes)
+// before anything of it is read. `read`, when given, tells how the read went (Opened also for a
+// file without a "MAIN" section; TooLarge with the file's size).
+bool LoadLanguage(const QString &fileName, TReadOpenResult *read = nullptr);
 
 // The section readers: the value of `key` in their section of the language file being loaded
 // (the default outside a load).

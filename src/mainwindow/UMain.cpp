@@ -358,11 +358,18 @@ void TMainForm::FormShow()
     TIniSavePass pass(settingsPath);
     // 1. The English texts are applied first, whatever language was saved.
     EngClick();
-    // A named pipe or a device in the settings file's place is neither read nor written over; told
-    // here, that cause is not told again by the writes that meet it later in the run.
+    // A named pipe or a device in the settings file's place, or a file larger than any settings
+    // file, is neither read nor written over: the program runs with its defaults. Told here, that
+    // cause is not told again by the writes that meet it later in the run.
     if (pass.ReadStatus() == TReadOpenStatus::NotRegular
         && IniCauseToTell(settingsPath, EIniFileException::TReason::NotRegular))
         ShowMessageWithoutWaiting(LanguageStrings.SettingsNotRegular.arg(settingsPath), true);
+    if (pass.ReadStatus() == TReadOpenStatus::TooLarge
+        && IniCauseToTell(settingsPath, EIniFileException::TReason::TooLarge))
+        ShowMessageWithoutWaiting(LanguageStrings.SettingsFileTooLarge.arg(settingsPath,
+                                                                           QString::number(pass.ReadFileSize()),
+                                                                           QString::number(IniFileMaxBytes)),
+                                  true);
     // 2. The advanced dialog loads its settings here (without showing itself).
     if (AdvancedSet) AdvancedSet->FormShow();
     // The extra LAME options load theirs too, so that saved options reach the first command line.
@@ -621,8 +628,8 @@ void TMainForm::ChooseLanguage(QAction *item)
 {
     const QString name = LanguageNameOfItem(item->objectName().toLatin1().constData());
     const QByteArray path = LanguageFolder + name.toLocal8Bit() + ".ini";
-    TReadOpenStatus status = TReadOpenStatus::Missing;
-    if (LoadLanguage(QString::fromLocal8Bit(path), &status)) {
+    TReadOpenResult read{TReadOpenStatus::Missing, 0, -1};
+    if (LoadLanguage(QString::fromLocal8Bit(path), &read)) {
         m_languageItem = item;
         for (QAction *other : Lang->actions())
             other->setChecked(other == item);
@@ -637,10 +644,16 @@ void TMainForm::ChooseLanguage(QAction *item)
     for (QAction *other : Lang->actions())
         other->setChecked(other == kept);
     // Said in the language whose texts stay. A named pipe or a device in the file's place is
-    // refused without being waited for.
-    const QString text = status == TReadOpenStatus::NotRegular
-        ? LanguageStrings.LanguageNotRegular.arg(QString::fromLocal8Bit(path))
-        : LanguageStrings.LanguageFileMissing.arg(QString::fromLocal8Bit(path));
+    // refused without being waited for, a file larger than any language file without being read.
+    const QString shownPath = QString::fromLocal8Bit(path);
+    QString text;
+    if (read.Status == TReadOpenStatus::NotRegular)
+        text = LanguageStrings.LanguageNotRegular.arg(shownPath);
+    else if (read.Status == TReadOpenStatus::TooLarge)
+        text = LanguageStrings.LanguageFileTooLarge.arg(shownPath, QString::number(read.Size),
+                                                        QString::number(IniFileMaxBytes));
+    else
+        text = LanguageStrings.LanguageFileMissing.arg(shownPath);
     // Told without holding up the start-up.
     ShowMessageWithoutWaiting(text, true);
 }

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -55,198 +58,464 @@ bool keyLine(const QString &line, QString &key, QString &value)
     return true;
 }
 
-// Adds the entry unless the name is there already: the first of a name wins.
-template <typename Value>
-void addFirst(QHash<QString, Value> &hash, const QString &name, Value value)
-{
-    if (!hash.contains(name))
-        hash.insert(name, value);
-}
-
 // Names are compared without regard to case: the index keys them by their folded form.
 QString nameKey(const QString &name)
 {
     return name.trimmed().toCaseFolded();
 }
 
-// The file as lines, with an index of its sections and of the keys of each section, so that a
-// look-up does not walk a large file. `raw` holds each line's bytes as they stand in the file,
-// so that a write puts back every line it does not change byte for byte, also bytes that the
-// locale's encoding cannot decode.
+// What a line is to the index.
+enum class LineKind { Blank, Other, Header, Key };
+
+// A space of ASCII as the text's trimming sees it.
+inline bool asciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The name held by the bytes [begin, end), trimmed and folded, into `folded`. Names of ASCII, which
+// is nearly every name, are folded here without a decode; any other is decoded first.
+void foldName(const char *begin, const char *end, QString &folded)
+{
+    for (const char *p = begin; p < end; ++p) {
+        if (uchar(*p) >= 0x80) {
+            folded = QString::fromLocal8Bit(begin, end - begin).trimmed().toCaseFolded();
+            return;
+        }
+    }
+    while (begin < end && asciiSpace(*begin))
+        ++begin;
+    while (end > begin && asciiSpace(end[-1]))
+        --end;
+    folded.resize(end - begin);
+    QChar *out = folded.data();
+    for (; begin < end; ++begin, ++out)
+        *out = QChar(uchar(*begin >= 'A' && *begin <= 'Z' ? *begin + ('a' - 'A') : *begin));
+}
+
+// Tells what a line is and, for a header or a key, its folded name, as sectionName() and keyLine()
+// do on the decoded line. The bytes that matter ('[', ']', '=', ';' and the ASCII spaces) are
+// the same in the line's bytes as in its text, so a line is only decoded where a character beyond
+// ASCII leads it (it may be a space of its own) or stands in its name.
+LineKind classify(QByteArrayView line, QString &folded)
+{
+    const char *begin = line.data();
+    const char *end = begin + line.size();
+    const char *p = begin;
+    while (p < end && asciiSpace(*p))
+        ++p;
+    if (p == end)
+        return LineKind::Blank;
+    if (uchar(*p) >= 0x80) {
+        const QString text = QString::fromLocal8Bit(line);
+        QString name, value;
+        if (sectionName(text, name)) {
+            folded = nameKey(name);
+            return LineKind::Header;
+        }
+        if (keyLine(text, name, value)) {
+            folded = nameKey(name);
+            return LineKind::Key;
+        }
+        return text.trimmed().isEmpty() ? LineKind::Blank : LineKind::Other;
+    }
+    if (*p == '[') {
+        if (const auto *close = static_cast<const char *>(std::memchr(p + 1, ']', size_t(end - p - 1)))) {
+            foldName(p + 1, close, folded);
+            return LineKind::Header;
+        }
+    }
+    if (const auto *eq = static_cast<const char *>(std::memchr(begin, '=', size_t(end - begin)))) {
+        foldName(begin, eq, folded);
+        if (!folded.isEmpty() && folded.front() != u';')
+            return LineKind::Key;
+    }
+    return LineKind::Other;
+}
+
+size_t nameHash(QStringView folded)
+{
+    return qHash(folded, QHashSeed::globalSeed());
+}
+
+// Keeps the first value given for a key, in one probe of the table: values are held one above
+// what they stand for, so that 0 is an entry just made.
+template <typename Key>
+void keepFirst(QHash<Key, quint32> &table, Key key, quint32 value)
+{
+    quint32 &held = table[key];
+    if (held == 0)
+        held = value + 1;
+}
+
+// The value kept for a key, or -1.
+template <typename Key>
+qint64 firstOf(const QHash<Key, quint32> &table, Key key)
+{
+    const auto found = table.constFind(key);
+    return found == table.constEnd() ? -1 : qint64(*found) - 1;
+}
+
+// One key of the index for a key's name within a section.
+quint64 keyIndex(quint32 section, size_t hash)
+{
+    return quint64(hash) ^ ((quint64(section) + 1) * 0x9E3779B97F4A7C15ull);
+}
+
+// Where the first key of an index stands: its section (held one above, so that 0 is an entry just
+// made) and its line within the section.
+struct KeyAt
+{
+    quint32 sectionAbove = 0;
+    quint32 offset = 0;
+};
+
+void keepFirstKey(QHash<quint64, KeyAt> &table, quint64 index, quint32 section, quint32 offset)
+{
+    KeyAt &held = table[index];
+    if (held.sectionAbove == 0)
+        held = KeyAt{section + 1, offset};
+}
+
+// The line within `section` of the first key of that index, or -1; -2 when that key stands in
+// another section (two names met in one index).
+qint64 firstKeyOf(const QHash<quint64, KeyAt> &table, quint64 index, quint32 section)
+{
+    const auto found = table.constFind(index);
+    if (found == table.constEnd())
+        return -1;
+    return found->sectionAbove == section + 1 ? qint64(found->offset) : -2;
+}
+
 } // namespace
 
+// The file as sections of lines, with an index of the sections' names and of the keys of each
+// section, so that a look-up does not walk a large file. Every line keeps the bytes it has in the
+// file, so that a write puts back every line it does not change byte for byte, also bytes that the
+// locale's encoding cannot decode.
+//
+// What the read gave is held once and shared by every copy (the cache, a save pass, the copy a
+// nested pass keeps): the file's bytes, where each line starts, the extent of each section and the
+// index. A few bytes stand for a line; none is decoded until it is read. Writes are kept beside
+// it: the lines written, and the sections whose lines changed. The program's writes replace a
+// key where it stands or add one after the last line of its section that is not blank (before the
+// blank lines that end the section), or add a section at the end, so none of them moves a line
+// that is read already: each is a step of its own, whatever the size of the file. Anything else
+// (a section or key erased, a written line that would be a header) is rare, and the whole is read
+// again from its bytes then.
 class IniLines
 {
 public:
-    std::vector<QString> lines;
-    std::vector<QByteArray> raw;
-
     static IniLines parse(const QByteArray &bytes)
     {
         IniLines result;
-        qsizetype start = 0;
+        auto base = std::make_shared<Base>();
+        base->text = bytes;
         const qsizetype n = bytes.size();
+        const char *data = bytes.constData();
+        base->starts.reserve(size_t(std::count(data, data + n, '\n')) + 1);
+        base->sections.push_back(Span{0, 0, 0}); // the lines before the first header
+        QString folded;
+        qsizetype start = 0;
         while (start < n) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0)
-                end = n;
+            const auto *newline = static_cast<const char *>(std::memchr(data + start, '\n', size_t(n - start)));
+            const qsizetype end = newline ? newline - data : n;
+            const auto line = quint32(base->starts.size());
+            base->starts.push_back(quint32(start));
             qsizetype stop = end;
-            if (stop > start && bytes.at(stop - 1) == '\r')
+            if (stop > start && data[stop - 1] == '\r')
                 --stop;
-            result.raw.push_back(bytes.mid(start, stop - start));
-            result.lines.push_back(QString::fromLocal8Bit(result.raw.back()));
+            const LineKind kind = classify(QByteArrayView(data + start, stop - start), folded);
+            if (kind == LineKind::Header) {
+                const auto ordinal = quint32(base->sections.size());
+                base->sections.push_back(Span{line, 1, 1});
+                keepFirst(base->firstSection, nameHash(folded), ordinal);
+            } else {
+                Span &own = base->sections.back();
+                const quint32 offset = own.count++;
+                if (kind != LineKind::Blank)
+                    own.filled = offset + 1;
+                if (kind == LineKind::Key && base->sections.size() > 1) {
+                    const auto section = quint32(base->sections.size() - 1);
+                    keepFirstKey(base->keys, keyIndex(section, nameHash(folded)), section, offset);
+                }
+            }
             start = end + 1;
         }
-        result.reindex();
+        result.m_base = std::move(base);
+        result.m_sectionCount = quint32(result.m_base->sections.size());
         return result;
     }
 
     QByteArray bytes() const
     {
         QByteArray result;
-        qsizetype size = 0;
-        for (const QByteArray &line : raw)
+        qsizetype size = m_base->text.size() + 2 * qsizetype(m_base->starts.size());
+        for (const QByteArray &line : m_written)
             size += line.size() + 2;
         result.reserve(size);
-        for (const QByteArray &line : raw) {
+        auto add = [&result](QByteArrayView line) {
             result += line;
             result += "\r\n";
+        };
+        for (quint32 section = 0; section < m_sectionCount; ++section) {
+            if (const Changed *changed = changedSection(section)) {
+                for (const quint32 reference : changed->filled)
+                    add(lineOf(reference));
+                for (quint32 i = 0; i < changed->blankCount; ++i)
+                    add(baseLine(changed->blankFirst + i));
+                for (quint32 i = 0; i < changed->blanksAdded; ++i)
+                    add(QByteArrayView());
+                continue;
+            }
+            const Span &span = m_base->sections[section];
+            for (quint32 i = 0; i < span.count; ++i)
+                add(baseLine(span.first + i));
         }
         return result;
     }
 
-    qsizetype size() const { return qsizetype(lines.size()); }
-
-    // Line of the first header of the section, or -1.
-    qsizetype findSection(const QString &section) const
+    // Ordinal of the first section of that name, or -1.
+    qint64 findSection(const QString &section) const
     {
-        const auto it = m_firstSection.constFind(nameKey(section));
-        return it == m_firstSection.constEnd() ? -1 : m_sections[*it].header;
+        const QString wanted = nameKey(section);
+        const size_t hash = nameHash(wanted);
+        qint64 ordinal = firstOf(m_base->firstSection, hash);
+        if (ordinal < 0)
+            ordinal = firstOf(m_addedFirst, hash);
+        if (ordinal < 0)
+            return -1;
+        QString folded;
+        if (classify(line(quint32(ordinal), 0), folded) == LineKind::Header && folded == wanted)
+            return ordinal;
+        // Another name of the same hash came first: look at every header.
+        for (quint32 s = 1; s < m_sectionCount; ++s)
+            if (classify(line(s, 0), folded) == LineKind::Header && folded == wanted)
+                return s;
+        return -1;
     }
 
-    // One past the last line of the section that starts at header.
-    qsizetype sectionEnd(qsizetype header) const
+    // Offset within the section of its first key of that name, or -1.
+    qint64 findKey(qint64 section, const QString &key) const
     {
-        const size_t ordinal = ordinalOf(header);
-        return ordinal + 1 < m_sections.size() ? m_sections[ordinal + 1].header : size();
+        const QString wanted = nameKey(key);
+        const quint64 index = keyIndex(quint32(section), nameHash(wanted));
+        qint64 offset = firstKeyOf(m_base->keys, index, quint32(section));
+        if (offset == -1)
+            offset = firstKeyOf(m_addedKeys, index, quint32(section));
+        if (offset == -1)
+            return -1;
+        // The first key of the index in the file is the first of its name in the section when it
+        // stands there and bears the name.
+        QString folded;
+        if (offset >= 0 && classify(line(quint32(section), quint32(offset)), folded) == LineKind::Key
+            && folded == wanted)
+            return offset;
+        // Another name of the same index came first, in this section or another: look at every
+        // line of the section.
+        const quint32 count = lineCount(quint32(section));
+        for (quint32 o = 1; o < count; ++o)
+            if (classify(line(quint32(section), o), folded) == LineKind::Key && folded == wanted)
+                return o;
+        return -1;
     }
 
-    // Line of the first key of that name in the section that starts at header, or -1.
-    qsizetype findKey(qsizetype header, const QString &key) const
+    qint64 findKeyLine(const QString &section, const QString &key, qint64 *ordinal = nullptr) const
     {
-        const Section &section = m_sections[ordinalOf(header)];
-        const auto it = section.keys.constFind(nameKey(key));
-        return it == section.keys.constEnd() ? -1 : header + *it;
+        const qint64 s = findSection(section);
+        if (ordinal)
+            *ordinal = s;
+        return s < 0 ? -1 : findKey(s, key);
     }
 
-    // Line of the first key of that name in the first section of that name, or -1.
-    qsizetype findKeyLine(const QString &section, const QString &key) const
+    quint32 sectionCount() const { return m_sectionCount; }
+    // How many lines were written since the read.
+    size_t writtenLines() const { return m_written.size(); }
+
+    quint32 lineCount(quint32 section) const
     {
-        const qsizetype header = findSection(section);
-        return header < 0 ? -1 : findKey(header, key);
+        if (const Changed *changed = changedSection(section))
+            return quint32(changed->filled.size()) + changed->blankCount + changed->blanksAdded;
+        return m_base->sections[section].count;
     }
 
-    // Replaces a line; true when its bytes changed.
-    bool set(qsizetype at, const QString &line)
+    // The bytes of a line, without its end.
+    QByteArrayView line(quint32 section, quint32 offset) const
     {
-        QByteArray bytes = line.toLocal8Bit();
-        if (raw[size_t(at)] == bytes)
+        if (const Changed *changed = changedSection(section)) {
+            if (offset < changed->filled.size())
+                return lineOf(changed->filled[offset]);
+            offset -= quint32(changed->filled.size());
+            if (offset < changed->blankCount)
+                return baseLine(changed->blankFirst + offset);
+            return QByteArrayView();
+        }
+        return baseLine(m_base->sections[section].first + offset);
+    }
+
+    QString text(quint32 section, quint32 offset) const { return QString::fromLocal8Bit(line(section, offset)); }
+
+    // Replaces a line (a key found by findKey); true when its bytes changed.
+    bool set(qint64 section, qint64 offset, const QByteArray &bytes)
+    {
+        if (line(quint32(section), quint32(offset)) == QByteArrayView(bytes))
             return false;
-        const bool sameEntry = entryOf(lines[size_t(at)]) == entryOf(line);
-        lines[size_t(at)] = line;
-        raw[size_t(at)] = std::move(bytes);
-        if (!sameEntry)
-            reindex();
+        QString before, after;
+        const LineKind was = classify(line(quint32(section), quint32(offset)), before);
+        const LineKind is = classify(bytes, after);
+        Changed &changed = change(quint32(section));
+        changed.filled[size_t(offset)] = written(bytes);
+        // A line that stands for another entry now changes the index: read the whole again.
+        if (was != is || before != after)
+            reread();
         return true;
     }
 
-    void insert(qsizetype at, const QString &line)
+    // Adds a line to the section, right after its last line that is not blank.
+    void addAfterLastFilled(qint64 section, const QByteArray &bytes)
     {
-        lines.insert(lines.begin() + at, line);
-        raw.insert(raw.begin() + at, line.toLocal8Bit());
-        QString name, value;
-        if (sectionName(line, name)) {
-            // A header anywhere but at the end splits a section: index the file again.
-            if (at != size() - 1) {
-                reindex();
-                return;
-            }
-            addFirst(m_firstSection, nameKey(name), m_sections.size());
-            m_sections.push_back(Section{at, {}});
-            return;
-        }
-        // Every line after the new one moves down by one: the headers after it, and the keys
-        // after it within its own section (the others are kept relative to their header).
-        auto later = std::lower_bound(m_sections.begin(), m_sections.end(), at,
-                                      [](const Section &s, qsizetype line) { return s.header < line; });
-        for (auto it = later; it != m_sections.end(); ++it)
-            ++it->header;
-        if (later == m_sections.begin())
-            return; // before the first section: no key of any section
-        Section &own = *(later - 1);
-        const qsizetype offset = at - own.header;
-        for (auto it = own.keys.begin(); it != own.keys.end(); ++it)
-            if (*it >= offset)
-                ++*it;
-        if (keyLine(line, name, value)) {
-            auto it = own.keys.find(nameKey(name));
-            if (it == own.keys.end())
-                own.keys.insert(nameKey(name), offset);
-            else if (*it > offset)
-                *it = offset; // the first of the section wins
+        QString folded;
+        const LineKind kind = classify(bytes, folded);
+        Changed &changed = change(quint32(section));
+        changed.filled.push_back(written(bytes));
+        if (kind == LineKind::Blank)
+            reread(); // a blank line does not end what is filled
+        else if (kind == LineKind::Header)
+            reread(); // a header splits the section
+        else if (kind == LineKind::Key) {
+            const quint64 index = keyIndex(quint32(section), nameHash(folded));
+            if (!m_base->keys.contains(index))
+                keepFirstKey(m_addedKeys, index, quint32(section), quint32(changed.filled.size() - 1));
         }
     }
 
-    void append(const QString &line) { insert(size(), line); }
-
-    void erase(qsizetype from, qsizetype to)
+    // Adds a section at the end of the file with its header and a first line, after an empty line
+    // when the file ends with a line that is not blank.
+    void addSection(const QByteArray &header, const QByteArray &first)
     {
-        lines.erase(lines.begin() + from, lines.begin() + to);
-        raw.erase(raw.begin() + from, raw.begin() + to);
-        reindex();
+        const quint32 last = m_sectionCount - 1;
+        const quint32 count = lineCount(last);
+        QString folded;
+        if (count > 0 && classify(line(last, count - 1), folded) != LineKind::Blank)
+            ++change(last).blanksAdded;
+        const quint32 ordinal = m_sectionCount++;
+        Changed &added = m_changed[ordinal];
+        added.filled.push_back(written(header));
+        if (classify(header, folded) != LineKind::Header) {
+            added.filled.push_back(written(first));
+            reread();
+            return;
+        }
+        const size_t hash = nameHash(folded);
+        if (!m_base->firstSection.contains(hash))
+            keepFirst(m_addedFirst, hash, ordinal);
+        addAfterLastFilled(ordinal, first);
+    }
+
+    void eraseSection(qint64 section)
+    {
+        Changed &changed = change(quint32(section));
+        changed = Changed{};
+        reread();
+    }
+
+    void eraseLine(qint64 section, qint64 offset)
+    {
+        // A line of the filled part, as every key is.
+        Changed &changed = change(quint32(section));
+        changed.filled.erase(changed.filled.begin() + offset);
+        reread();
     }
 
 private:
-    struct Section
+    // Lines of a section in the file as read: `count` lines from `first`, the first `filled` of
+    // them up to the last that is not blank.
+    struct Span
     {
-        qsizetype header;
-        QHash<QString, qsizetype> keys; // folded name → line, counted from the header
+        quint32 first;
+        quint32 count;
+        quint32 filled;
     };
-    std::vector<Section> m_sections;      // every header in the order of the file
-    QHash<QString, size_t> m_firstSection; // folded name → the first section of that name
 
-    // What a line stands for in the index: a header or a key of some name, or nothing.
-    static QString entryOf(const QString &line)
+    struct Base
     {
-        QString name, value;
-        if (sectionName(line, name))
-            return u'[' + nameKey(name);
-        return keyLine(line, name, value) ? u'=' + nameKey(name) : QString();
+        QByteArray text;
+        std::vector<quint32> starts;   // where each line starts in text
+        std::vector<Span> sections;    // [0]: the lines before the first header
+        QHash<size_t, quint32> firstSection; // hash of a folded name → its first section (keepFirst())
+        QHash<quint64, KeyAt> keys;    // section and hash of a folded key name → its first line
+    };
+
+    // A section whose lines changed: the lines up to its last that is not blank, each a line of
+    // the file as read or, with WrittenLine, a written one; then its blank lines as read; then
+    // empty lines added at its end.
+    struct Changed
+    {
+        std::vector<quint32> filled;
+        quint32 blankFirst = 0;
+        quint32 blankCount = 0;
+        quint32 blanksAdded = 0;
+    };
+
+    static constexpr quint32 WrittenLine = 0x80000000u;
+
+    std::shared_ptr<const Base> m_base = std::make_shared<const Base>(Base{{}, {}, {Span{0, 0, 0}}, {}, {}});
+    quint32 m_sectionCount = 1;
+    std::vector<QByteArray> m_written;
+    std::map<quint32, Changed> m_changed;
+    QHash<size_t, quint32> m_addedFirst; // sections added since the read (by keepFirst())
+    QHash<quint64, KeyAt> m_addedKeys;   // keys added since the read
+
+    QByteArrayView baseLine(quint32 index) const
+    {
+        const Base &base = *m_base;
+        const qsizetype start = base.starts[index];
+        qsizetype end = index + 1 < base.starts.size() ? qsizetype(base.starts[index + 1]) - 1 : base.text.size();
+        if (index + 1 >= base.starts.size() && end > start && base.text.at(end - 1) == '\n')
+            --end;
+        if (end > start && base.text.at(end - 1) == '\r')
+            --end;
+        return QByteArrayView(base.text.constData() + start, end - start);
     }
 
-    size_t ordinalOf(qsizetype header) const
+    QByteArrayView lineOf(quint32 reference) const
     {
-        const auto it = std::lower_bound(m_sections.begin(), m_sections.end(), header,
-                                         [](const Section &s, qsizetype line) { return s.header < line; });
-        return size_t(it - m_sections.begin());
+        if (reference & WrittenLine)
+            return QByteArrayView(m_written[reference & ~WrittenLine]);
+        return baseLine(reference);
     }
 
-    void reindex()
+    quint32 written(const QByteArray &bytes)
     {
-        m_sections.clear();
-        m_firstSection.clear();
-        QString name, value;
-        for (qsizetype i = 0; i < size(); ++i) {
-            const QString &line = lines[size_t(i)];
-            if (sectionName(line, name)) {
-                addFirst(m_firstSection, nameKey(name), m_sections.size());
-                m_sections.push_back(Section{i, {}});
-            } else if (!m_sections.empty() && keyLine(line, name, value)) {
-                Section &own = m_sections.back();
-                addFirst(own.keys, nameKey(name), i - own.header);
-            }
-        }
+        m_written.push_back(bytes);
+        return quint32(m_written.size() - 1) | WrittenLine;
     }
+
+    const Changed *changedSection(quint32 section) const
+    {
+        if (m_changed.empty())
+            return nullptr;
+        const auto it = m_changed.find(section);
+        return it == m_changed.end() ? nullptr : &it->second;
+    }
+
+    Changed &change(quint32 section)
+    {
+        auto it = m_changed.find(section);
+        if (it != m_changed.end())
+            return it->second;
+        Changed &changed = m_changed[section];
+        const Span &span = m_base->sections[section];
+        changed.filled.resize(span.filled);
+        for (quint32 i = 0; i < span.filled; ++i)
+            changed.filled[i] = span.first + i;
+        changed.blankFirst = span.first + span.filled;
+        changed.blankCount = span.count - span.filled;
+        return changed;
+    }
+
+    // Reads the whole again from its bytes.
+    void reread() { *this = parse(bytes()); }
 };
 
 } // namespace ini_detail
@@ -255,12 +524,49 @@ namespace {
 
 using ini_detail::IniLines;
 using ini_detail::keyLine;
+using ini_detail::nameKey;
 using ini_detail::sectionName;
+
+// What tells one state of a file from another without reading it.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+// A file whose last change lies this far back is settled: a later change of it takes a later
+// change time, even on a file system whose clock ticks coarsely (two seconds at most), so its
+// state tells it. A file changed more recently may be changed again within the same tick, its
+// state unchanged: its bytes are compared.
+constexpr qint64 SettledAfterNs = 3'000'000'000;
+
+// The state of a regular file, and whether it is settled.
+bool stateOf(const QString &fileName, FileState &state, bool &settled)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    state.changedNs = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    settled = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - state.changedNs > SettledAfterNs;
+    return true;
+}
 
 struct CacheEntry
 {
     QByteArray bytes;
     std::shared_ptr<const IniLines> content;
+    FileState state;      // taken before the bytes were read
+    bool settled = false; // the state alone tells whether the file is still as read
 };
 
 // A save pass in progress for one file: the copy that every reader and writer of that file uses
@@ -271,7 +577,7 @@ struct PassState
     std::shared_ptr<IniLines> content;
     bool dirty = false;      // the copy differs from the file
     bool unreadable = false; // the file was there but could not be read: never replace it
-    TReadOpenStatus status = TReadOpenStatus::Missing; // how the read at the start of the pass went
+    TReadOpenResult read{TReadOpenStatus::Missing, 0, -1}; // how the read at the start of the pass went
 };
 
 std::mutex cacheMutex;
@@ -294,18 +600,32 @@ PassState *openPass(const QString &fileName)
     return it == passes.end() ? nullptr : &it->second;
 }
 
-// Reads the file and parses it, or takes the parse from the cache when the bytes on disk are the
-// ones parsed last time. The bytes are compared, not the file's times: a rewrite within one tick
-// of the file system's clock leaves the times as they were.
+// Reads the file and parses it, or takes the parse from the cache when the file is as it was
+// parsed last time: when it was settled then and its state has not changed since, without reading
+// it, so that a read of a large file is a step of its own; else when the bytes on disk are the ones
+// parsed (a rewrite within one tick of the file system's clock may leave its times as they were).
 // A file that exists but cannot be read sets `unreadable` (when given) and reads as empty: also a
-// named pipe or a device in the file's place, which is refused without waiting for it.
+// named pipe or a device in the file's place, which is refused without waiting for it, and a file
+// larger than any INI file, which is refused before anything of it is read.
 std::shared_ptr<const IniLines> loadFromDisk(const QString &fileName, bool *unreadable = nullptr,
-                                             TReadOpenStatus *status = nullptr)
+                                             TReadOpenResult *result = nullptr)
 {
+    FileState state;
+    bool settled = false;
+    const bool known = stateOf(fileName, state, settled);
+    if (known && state.size <= IniFileMaxBytes) {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(fileName);
+        if (it != cache.end() && it->second.settled && it->second.state == state) {
+            if (result)
+                *result = TReadOpenResult{TReadOpenStatus::Opened, 0, qint64(state.size)};
+            return it->second.content;
+        }
+    }
     QByteArray bytes;
-    const TReadOpenResult read = ReadRegularFile(fileName, bytes);
-    if (status)
-        *status = read.Status;
+    const TReadOpenResult read = ReadRegularFile(fileName, bytes, IniFileMaxBytes);
+    if (result)
+        *result = read;
     if (!read.Ok()) {
         if (unreadable)
             *unreadable = read.Status != TReadOpenStatus::Missing;
@@ -314,12 +634,15 @@ std::shared_ptr<const IniLines> loadFromDisk(const QString &fileName, bool *unre
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
         auto it = cache.find(fileName);
-        if (it != cache.end() && it->second.bytes == bytes)
+        if (it != cache.end() && it->second.bytes == bytes) {
+            it->second.state = state;
+            it->second.settled = known && settled;
             return it->second.content;
+        }
     }
     auto content = std::make_shared<const IniLines>(IniLines::parse(bytes));
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache[fileName] = CacheEntry{bytes, content};
+    cache[fileName] = CacheEntry{bytes, content, state, known && settled};
     return content;
 }
 
@@ -340,6 +663,20 @@ void forget(const QString &fileName)
     cache.erase(fileName);
 }
 
+// The lines just written as the file's bytes are kept as its parse, so that the next read does not
+// parse what it wrote; lines that carry many writes (each copy of them carries them all) are
+// parsed afresh now and then instead. The file has just changed: the next read still compares its
+// bytes.
+constexpr size_t WrittenLinesKept = 256;
+
+void remember(const QString &fileName, const QByteArray &bytes, const IniLines &ini)
+{
+    auto content = std::make_shared<const IniLines>(ini.writtenLines() > WrittenLinesKept ? IniLines::parse(bytes)
+                                                                                          : ini);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache[fileName] = CacheEntry{bytes, std::move(content), FileState{}, false};
+}
+
 QString cleanValue(QString value)
 {
     value = value.trimmed();
@@ -358,12 +695,24 @@ QString cleanValue(QString value)
     throw EIniFileException::OfFile(fileName, EIniFileException::TReason::WriteFailed, detail);
 }
 
-// A file that is there but could not be read is never written over: a pipe, a device or a folder
-// in its place, or a file the system refuses to read.
-[[noreturn]] void refuseUnreadable(const QString &fileName, TReadOpenStatus status)
+[[noreturn]] void refuseTooLarge(const QString &fileName, qint64 size)
 {
-    if (status == TReadOpenStatus::NotRegular)
+    EIniFileException error(QStringLiteral("Unable to write to %1: at %2 bytes it is larger than any settings file "
+                                           "(at most %3 bytes)")
+                                .arg(fileName, QString::number(size), QString::number(IniFileMaxBytes)),
+                            EIniFileException::TReason::TooLarge, fileName, QString(), QString());
+    error.FileSize = size;
+    throw error;
+}
+
+// A file that is there but could not be read is never written over: a pipe, a device or a folder
+// in its place, a file larger than any INI file, or a file the system refuses to read.
+[[noreturn]] void refuseUnreadable(const QString &fileName, const TReadOpenResult &read)
+{
+    if (read.Status == TReadOpenStatus::NotRegular)
         throw EIniFileException::OfFile(fileName, EIniFileException::TReason::NotRegular);
+    if (read.Status == TReadOpenStatus::TooLarge)
+        refuseTooLarge(fileName, read.Size);
     refuseWrite(fileName, QStringLiteral("unreadable"));
 }
 
@@ -433,7 +782,9 @@ bool writeInPlace(const QString &fileName, const QByteArray &bytes)
         return false;
     struct stat st {};
     QByteArray before;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, st.st_size, before);
+    // What stands there now is kept to be put back: only a file that an INI read would take.
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= IniFileMaxBytes
+        && readAll(fd, st.st_size, before);
     if (ok && bytes.size() > before.size()) {
         const int claimed = ::posix_fallocate(fd, 0, off_t(bytes.size()));
         // A file system that cannot claim room ahead is written all the same.
@@ -455,11 +806,15 @@ bool writeInPlace(const QString &fileName, const QByteArray &bytes)
 void save(const QString &fileName, const IniLines &ini)
 {
     const QByteArray bytes = ini.bytes();
+    // A file that no read would take again is not written: the one there stays.
+    if (bytes.size() > IniFileMaxBytes)
+        refuseTooLarge(fileName, bytes.size());
     forget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (onlyTheFileIsWritable(fileName) && writeInPlace(fileName, bytes)) {
             forgetCauses(fileName);
+            remember(fileName, bytes, ini);
             return;
         }
         refuseWrite(fileName, file.errorString());
@@ -472,6 +827,7 @@ void save(const QString &fileName, const IniLines &ini)
         refuseWrite(fileName, detail);
     }
     forgetCauses(fileName);
+    remember(fileName, bytes, ini);
 }
 
 // Applies one change: to the pass's copy while a pass is open, else to the file at once.
@@ -487,10 +843,10 @@ void modify(const QString &fileName, Change change)
         }
     }
     bool unreadable = false;
-    TReadOpenStatus status = TReadOpenStatus::Missing;
-    IniLines ini = *loadFromDisk(fileName, &unreadable, &status);
+    TReadOpenResult read;
+    IniLines ini = *loadFromDisk(fileName, &unreadable, &read);
     if (unreadable)
-        refuseUnreadable(fileName, status);
+        refuseUnreadable(fileName, read);
     if (change(ini))
         save(fileName, ini);
 }
@@ -585,14 +941,14 @@ TIniSavePass::TIniSavePass(const QString &fileName)
         }
     }
     bool unreadable = false;
-    TReadOpenStatus status = TReadOpenStatus::Missing;
-    auto content = std::make_shared<IniLines>(*loadFromDisk(fileName, &unreadable, &status));
+    TReadOpenResult read;
+    auto content = std::make_shared<IniLines>(*loadFromDisk(fileName, &unreadable, &read));
     std::lock_guard<std::mutex> lock(cacheMutex);
     PassState &pass = passes[key];
     pass.depth = 1;
     pass.content = std::move(content);
     pass.unreadable = unreadable;
-    pass.status = status;
+    pass.read = read;
 }
 
 TIniSavePass::~TIniSavePass()
@@ -615,7 +971,14 @@ TReadOpenStatus TIniSavePass::ReadStatus() const
 {
     std::lock_guard<std::mutex> lock(cacheMutex);
     const PassState *pass = openPass(d->fileName);
-    return pass ? pass->status : TReadOpenStatus::Missing;
+    return pass ? pass->read.Status : TReadOpenStatus::Missing;
+}
+
+qint64 TIniSavePass::ReadFileSize() const
+{
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    const PassState *pass = openPass(d->fileName);
+    return pass ? pass->read.Size : -1;
 }
 
 void TIniSavePass::Commit()
@@ -632,7 +995,7 @@ void TIniSavePass::Commit()
             return;
         }
         if (pass->dirty && pass->unreadable)
-            refuseUnreadable(d->fileName, pass->status);
+            refuseUnreadable(d->fileName, pass->read);
         if (pass->dirty)
             content = pass->content;
     }
@@ -655,7 +1018,8 @@ TIniFile::TIniFile(const QString &fileName)
 TIniFile TIniFile::FromBytes(const QByteArray &bytes, const QString &fileName)
 {
     TIniFile ini(fileName);
-    ini.m_content = std::make_shared<const IniLines>(IniLines::parse(bytes));
+    ini.m_content = std::make_shared<const IniLines>(bytes.size() <= IniFileMaxBytes ? IniLines::parse(bytes)
+                                                                                       : IniLines());
     return ini;
 }
 
@@ -674,11 +1038,12 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 {
     const auto loaded = Lines();
     const IniLines &ini = *loaded;
-    const qsizetype at = ini.findKeyLine(section, key);
+    qint64 ordinal = -1;
+    const qint64 at = ini.findKeyLine(section, key, &ordinal);
     if (at < 0)
         return defaultValue;
     QString k, v;
-    keyLine(ini.lines[size_t(at)], k, v);
+    keyLine(ini.text(quint32(ordinal), quint32(at)), k, v);
     return cleanValue(v);
 }
 
@@ -731,24 +1096,18 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 {
     RefuseWriteToCopy();
     refuseLineBreaks(m_fileName, section, key, value);
-    const QString line = key.trimmed() + u'=' + value;
+    const QByteArray line = (key.trimmed() + u'=' + value).toLocal8Bit();
     modify(m_fileName, [&](IniLines &ini) {
-        const qsizetype header = ini.findSection(section);
-        if (header < 0) {
-            if (ini.size() > 0 && !ini.lines.back().trimmed().isEmpty())
-                ini.append(QString());
-            ini.append(u'[' + section.trimmed() + u']');
-            ini.append(line);
+        const qint64 ordinal = ini.findSection(section);
+        if (ordinal < 0) {
+            ini.addSection((u'[' + section.trimmed() + u']').toLocal8Bit(), line);
             return true;
         }
-        const qsizetype at = ini.findKey(header, key);
+        const qint64 at = ini.findKey(ordinal, key);
         if (at >= 0)
-            return ini.set(at, line);
+            return ini.set(ordinal, at, line);
         // After the section's last non-blank line, so a blank line before the next section stays.
-        qsizetype insertAt = ini.sectionEnd(header);
-        while (insertAt > header + 1 && ini.lines[size_t(insertAt - 1)].trimmed().isEmpty())
-            --insertAt;
-        ini.insert(insertAt, line);
+        ini.addAfterLastFilled(ordinal, line);
         return true;
     });
 }
@@ -778,10 +1137,13 @@ QStringList TIniFile::ReadSections() const
     const auto loaded = Lines();
     const IniLines &ini = *loaded;
     QStringList result;
+    QSet<QString> seen;
     QString name;
-    for (const QString &line : ini.lines)
-        if (sectionName(line, name) && !result.contains(name, Qt::CaseInsensitive))
+    for (quint32 s = 1; s < ini.sectionCount(); ++s)
+        if (sectionName(ini.text(s, 0), name) && !seen.contains(nameKey(name))) {
+            seen.insert(nameKey(name));
             result << name;
+        }
     return result;
 }
 
@@ -790,13 +1152,13 @@ QStringList TIniFile::ReadSection(const QString &section) const
     const auto loaded = Lines();
     const IniLines &ini = *loaded;
     QStringList result;
-    const qsizetype header = ini.findSection(section);
-    if (header < 0)
+    const qint64 ordinal = ini.findSection(section);
+    if (ordinal < 0)
         return result;
-    const qsizetype end = ini.sectionEnd(header);
+    const quint32 count = ini.lineCount(quint32(ordinal));
     QString k, v;
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (keyLine(ini.lines[size_t(i)], k, v))
+    for (quint32 i = 1; i < count; ++i)
+        if (keyLine(ini.text(quint32(ordinal), i), k, v))
             result << k;
     return result;
 }
@@ -805,10 +1167,10 @@ void TIniFile::EraseSection(const QString &section)
 {
     RefuseWriteToCopy();
     modify(m_fileName, [&](IniLines &ini) {
-        const qsizetype header = ini.findSection(section);
-        if (header < 0)
+        const qint64 ordinal = ini.findSection(section);
+        if (ordinal < 0)
             return false;
-        ini.erase(header, ini.sectionEnd(header));
+        ini.eraseSection(ordinal);
         return true;
     });
 }
@@ -817,10 +1179,11 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
     RefuseWriteToCopy();
     modify(m_fileName, [&](IniLines &ini) {
-        const qsizetype at = ini.findKeyLine(section, key);
+        qint64 ordinal = -1;
+        const qint64 at = ini.findKeyLine(section, key, &ordinal);
         if (at < 0)
             return false;
-        ini.erase(at, at + 1);
+        ini.eraseLine(ordinal, at);
         return true;
     });
 }

@@ -13,14 +13,20 @@ namespace ini_detail {
 class IniLines;
 }
 
+// The largest INI file the program reads, the settings file and every language file: far above
+// any real one (a settings file holds a few kilobytes, a language file some tens). A larger file is
+// refused before anything of it is read, and is never written over; the program writes none
+// larger.
+constexpr qint64 IniFileMaxBytes = 16ll * 1024 * 1024;
+
 // Raised when the settings cannot be written: "Unable to write to <path>".
 class EIniFileException : public std::runtime_error
 {
 public:
     // Why the write was refused, so that a window can say it in the user's language: the file
-    // could not be written, a named pipe, a device or a folder stands in its place, or a value held
-    // a line break.
-    enum class TReason { WriteFailed, NotRegular, LineBreak };
+    // could not be written, a named pipe, a device or a folder stands in its place, a value held
+    // a line break, or the file is (or would be) larger than IniFileMaxBytes.
+    enum class TReason { WriteFailed, NotRegular, LineBreak, TooLarge };
 
     explicit EIniFileException(const QString &message);
     EIniFileException(const QString &message, TReason reason, const QString &fileName, const QString &section,
@@ -34,6 +40,7 @@ public:
     QString Section;
     QString Key;
     QString Detail;   // the system's reason of a failed write, when known
+    qint64 FileSize = -1; // TooLarge: the size of the file, or of the text that was not written
 };
 
 // What keeps a file from being written (a named pipe in its place, a folder that takes no new
@@ -59,13 +66,17 @@ void ForgetIniFailuresTold();
 // process but the file itself may be written (a shared install), the file is written in place. A
 // value, key or section name that holds a line break is refused and changes nothing. Only a
 // regular file is read: a named pipe or a device in the file's place reads as an empty file,
-// without waiting for it, and is never replaced by a write.
+// without waiting for it, and is never replaced by a write; so does a file larger than
+// IniFileMaxBytes, and a write that would make the file larger than that is refused. A read, a
+// look-up and a write each take a step of their own, whatever the number of lines, keys and
+// sections of the file.
 class TIniFile
 {
 public:
     explicit TIniFile(const QString &fileName);
     // A read-only view of INI text that was read already (so that a loader opens its file once);
-    // `fileName` only names it in messages. A write to it raises "Unable to write to".
+    // `fileName` only names it in messages. A write to it raises "Unable to write to". A text
+    // larger than IniFileMaxBytes reads as empty.
     static TIniFile FromBytes(const QByteArray &bytes, const QString &fileName = QString());
 
     // The longest value a read gives back; a longer one is cut.
@@ -116,8 +127,11 @@ public:
     // Raises "Unable to write to <path>" when the file cannot be replaced (outer pass only).
     void Commit();
     // How the read of the file at the start of the outermost pass went: Opened, Missing,
-    // NotRegular (a pipe or device in its place: read as empty, never written) or Failed.
+    // NotRegular (a pipe or device in its place: read as empty, never written), TooLarge (larger
+    // than IniFileMaxBytes: read as empty, never written) or Failed.
     TReadOpenStatus ReadStatus() const;
+    // The file's size as that read found it (-1 when it found none).
+    qint64 ReadFileSize() const;
 
 private:
     struct Private;

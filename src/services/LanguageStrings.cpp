@@ -107,6 +107,9 @@ QString SettingsErrorText(const EIniFileException &error)
 {
     if (error.Reason == EIniFileException::TReason::LineBreak && !LanguageStrings.SettingsValueLineBreak.isEmpty())
         return LanguageStrings.SettingsValueLineBreak.arg(error.FileName, error.Key, error.Section);
+    if (error.Reason == EIniFileException::TReason::TooLarge && !LanguageStrings.SettingsNotSavedTooLarge.isEmpty())
+        return LanguageStrings.SettingsNotSavedTooLarge.arg(error.FileName, QString::number(error.FileSize),
+                                                           QString::number(IniFileMaxBytes));
     return error.Message();
 }
 

@@ -92,6 +92,9 @@
     X(MAIN, FileIsEmpty) \
     X(MAIN, FileHoldsNoAudio) \
     X(MAIN, ListLineTypeNotTaken) \
+    X(MAIN, SettingsFileTooLarge) \
+    X(MAIN, SettingsNotSavedTooLarge) \
+    X(MAIN, LanguageFileTooLarge) \
     X(ADVANCED, OutputMode_Hint_part1) \
     X(ADVANCED, OutputMode_Hint_part2) \
     X(ADVANCED, DNR_Hint_part1) \
@@ -190,8 +193,9 @@ struct TLanguageStringKey {
 std::span<const TLanguageStringKey> LanguageStringKeys();
 
 class EIniFileException;
-// What a settings write that failed tells the user: a refused line break in the current
-// language, any other failure as the settings file raised it ("Unable to write to <path>").
+// What a settings write that failed tells the user: a refused line break and a file too large in
+// the current language, any other failure as the settings file raised it ("Unable to write to
+// <path>").
 QString SettingsErrorText(const EIniFileException &error);
 // The same text when the window that met the failure is to tell it, or "" when its cause was told
 // already in this run (see IniFailureToTell): every writer of the settings file tells through here.

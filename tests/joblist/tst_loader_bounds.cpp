@@ -16,30 +16,25 @@
 #include "UZolvaneLog.h"
 #include "ZolvaneApp.h"
 
+#include "BoundedChild.h"
 #include "ModalAnswer.h"
-#include "ProcessMemory.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
-// What a load may take above the child's windows.
-constexpr qint64 AddressSpaceAllowance = 512 * MiB;
-// Only a hang runs this long: every load here comes back in a few seconds.
-constexpr int HangGuardMs = 180'000;
+using BoundedChild::MiB;
+using BoundedChild::Say;
+using BoundedChild::WriteSparse;
 
 QString Fixture(const QString &relative)
 {
@@ -50,13 +45,6 @@ QByteArray ReadFixture(const QString &relative)
 {
     QFile f(Fixture(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A file of `size` bytes of which only `head` is written: the rest is a hole that takes no disk.
-bool WriteSparse(const QString &path, const QByteArray &head, qint64 size)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
 }
 
 bool WriteFile(const QString &path, const QByteArray &content)
@@ -84,28 +72,6 @@ QByteArray ID3v2WithPicture(qint64 contentSize)
 
 // ---- The child -------------------------------------------------------------------------------
 
-void Say(const char *key, const QString &value)
-{
-    QString flat = value;
-    flat.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).replace(QLatin1Char('\n'), QStringLiteral(" | "));
-    std::printf("%s\t%s\n", key, flat.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// Limits the child's address space to what it holds now and the allowance.
-bool LimitAddressSpace()
-{
-    const long sizeKiB = StatusKiB("VmSize");
-    if (sizeKiB <= 0)
-        return false;
-    const rlim_t limit = rlim_t(sizeKiB) * 1024 + rlim_t(AddressSpaceAllowance);
-    const rlimit bound{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &bound) != 0)
-        return false;
-    Say("LIMIT", QString::number(qulonglong(limit)));
-    return true;
-}
-
 int RunChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -116,7 +82,7 @@ int RunChild(int argc, char **argv)
     if (!LoadLanguage(QStringLiteral(ZOLVANE_SOURCE_DIR "/lang/English.ini")))
         return 5;
     TMainForm::MessageHook = [](QWidget *, const QString &text, bool) { Say("MESSAGE", text); };
-    if (!LimitAddressSpace())
+    if (!BoundedChild::LimitAddressSpace())
         return 3;
 
     if (kind == QLatin1String("add")) {
@@ -154,7 +120,7 @@ int RunChild(int argc, char **argv)
     return 0;
 }
 
-// What a child told.
+// What a child told of its load.
 struct ChildReport {
     bool finished = false;
     bool crashed = false;
@@ -169,36 +135,17 @@ struct ChildReport {
 
 ChildReport RunLoad(const QString &kind, const QString &path)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // One malloc arena, so that the limit bounds what the load takes and not what the threads
-    // of the windows keep in reserve.
-    env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, path});
+    const BoundedChild::Report child = BoundedChild::Run({QStringLiteral("--child"), kind, path});
     ChildReport report;
-    report.finished = child.waitForFinished(HangGuardMs);
-    if (!report.finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    report.crashed = child.exitStatus() != QProcess::NormalExit;
-    report.exitCode = child.exitCode();
-    report.all = QString::fromUtf8(child.readAllStandardOutput()) + QString::fromUtf8(child.readAllStandardError());
-    for (const QString &line : report.all.split(QLatin1Char('\n'))) {
-        const QString key = line.section(QLatin1Char('\t'), 0, 0);
-        const QString value = line.section(QLatin1Char('\t'), 1);
-        if (key == QLatin1String("MESSAGE"))
-            report.messages << value;
-        else if (key == QLatin1String("ROW"))
-            report.rows << value;
-        else if (key == QLatin1String("ROWS"))
-            report.rowCount = value.toLongLong();
-        else if (key == QLatin1String("BYTES"))
-            report.bytesRead = value.toLongLong();
-        else if (key == QLatin1String("LOGROWS"))
-            report.logRows = value;
-    }
+    report.finished = child.finished;
+    report.crashed = child.crashed;
+    report.exitCode = child.exitCode;
+    report.all = child.all;
+    report.messages = child.Values(QStringLiteral("MESSAGE"));
+    report.rows = child.Values(QStringLiteral("ROW"));
+    report.rowCount = child.Value(QStringLiteral("ROWS")).isNull() ? -1 : child.Value(QStringLiteral("ROWS")).toLongLong();
+    report.bytesRead = child.Value(QStringLiteral("BYTES")).isNull() ? -1 : child.Value(QStringLiteral("BYTES")).toLongLong();
+    report.logRows = child.Value(QStringLiteral("LOGROWS"));
     return report;
 }
 
