@@ -128,8 +128,8 @@ void TExeBrowse::btOkClick()
             if (edit->text().trimmed().size() > TIniFile::MaxValueLength)
                 throw EIniFileException(
                     LanguageStrings.SettingsValueTooLong
-                        .arg(SettingsFilePath(), QString::fromLatin1(key), QStringLiteral("Zolvane"))
-                        .arg(TIniFile::MaxValueLength));
+                        .arg(SettingsFilePath(), QString::fromLatin1(key), QStringLiteral("Zolvane"),
+                             QString::number(TIniFile::MaxValueLength)));
         }
         TIniSavePass pass(SettingsFilePath());
         TIniFile ini(SettingsFilePath());

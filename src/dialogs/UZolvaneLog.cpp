@@ -169,7 +169,8 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
     const TReadOpenResult read = ReadRegularFile(fileName, bytes, LogFileMaxBytes);
     if (read.Status == TReadOpenStatus::TooLarge) {
         ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
-                    LanguageStrings.LogFileTooLarge.arg(FileNamePart(fileName)).arg(read.Size).arg(LogFileMaxBytes));
+                    LanguageStrings.LogFileTooLarge.arg(FileNamePart(fileName), QString::number(read.Size),
+                                                         QString::number(LogFileMaxBytes)));
         return false;
     }
     if (read.Status == TReadOpenStatus::NotRegular && read.Error != EISDIR) {
@@ -186,7 +187,7 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
     const TLogReadResult result = DecodeLogWindowFile(bytes, LogFileMaxTexts);
     if (result.TooManyTexts) {
         ShowMessage(list, QMessageBox::Critical, QStringLiteral("I/O Error"),
-                    LanguageStrings.LogFileTooManyTexts.arg(FileNamePart(fileName)).arg(LogFileMaxTexts));
+                    LanguageStrings.LogFileTooManyTexts.arg(FileNamePart(fileName), QString::number(LogFileMaxTexts)));
         return false;
     }
     // Without even a row count the file is no log: the list stays as it is.
@@ -194,10 +195,8 @@ bool TZolvaneLog::LoadLog(QTreeWidget *list, const QString &fileName)
         SetListRows(list, result.Rows);
     if (result.CutShort) {
         ShowMessage(list, QMessageBox::Warning, QStringLiteral("I/O Error"),
-                    LanguageStrings.LogCutShort
-                        .arg(FileNamePart(fileName))
-                        .arg(result.Rows.size())
-                        .arg(result.DeclaredRows));
+                    LanguageStrings.LogCutShort.arg(FileNamePart(fileName), QString::number(result.Rows.size()),
+                                                    QString::number(result.DeclaredRows)));
         return false;
     }
     return true;

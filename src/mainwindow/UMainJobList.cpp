@@ -651,7 +651,7 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
     TRegularLineReader reader(ListLineMaxBytes);
     const TReadOpenResult opened = reader.Open(FileName, ListFileMaxBytes);
     if (opened.Status == TReadOpenStatus::TooLarge) {
-        ShowMessage(LanguageStrings.ListFileTooLarge.arg(path).arg(opened.Size).arg(ListFileMaxBytes), true);
+        ShowMessage(LanguageStrings.ListFileTooLarge.arg(path, QString::number(opened.Size), QString::number(ListFileMaxBytes)), true);
         return;
     }
     if (!opened.Ok()) {

@@ -177,6 +177,9 @@ private slots:
         QTest::newRow("list file") << "add" << "huge.lst";
         QTest::newRow("mux file") << "add" << "huge.mux";
         QTest::newRow("log file") << "log" << "huge.log";
+        // A name that holds a place marker of the message's own text is shown as it stands.
+        QTest::newRow("list file named with %2") << "add" << "huge %2.lst";
+        QTest::newRow("log file named with %2") << "log" << "huge %2.log";
     }
 
     void hugeFilesAreRefusedWithTheirSize()
@@ -207,10 +210,10 @@ private slots:
         row += QByteArray(2 * 65535, '\0');                   // each sub-item empty
         const QByteArray log = QByteArray::fromHex("f401") + row.repeated(500); // 500 rows
         QVERIFY(log.size() < LogFileMaxBytes);
-        QVERIFY(WriteFile(path("texts.log"), log));
-        const ChildReport report = RunLoad(QStringLiteral("log"), path("texts.log"));
+        QVERIFY(WriteFile(path("texts %2.log"), log));
+        const ChildReport report = RunLoad(QStringLiteral("log"), path("texts %2.log"));
         checkCameBack(report);
-        QVERIFY2(report.messages.size() == 1 && report.messages.first().contains(QStringLiteral("texts.log")),
+        QVERIFY2(report.messages.size() == 1 && report.messages.first().contains(QStringLiteral("texts %2.log")),
                  qPrintable(report.all));
         QCOMPARE(report.logRows.section(QLatin1Char(' '), 0, 0), report.logRows.section(QLatin1Char(' '), 1, 1));
     }
