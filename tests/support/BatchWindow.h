@@ -66,6 +66,15 @@ protected:
         qputenv("ZOLVANE_PROGRAM_FILES", QByteArray(ZOLVANE_BIN_DIR "/programfiles/"));
     }
 
+    // The main window shown at a size that shows every control, every message text its own key.
+    void showTheWindow()
+    {
+        form()->resize(1000, 700);
+        form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form()));
+        UseKeysAsTexts();
+    }
+
     // A fresh folder for the test's inputs and outputs, with copies of the files named (below the
     // fixtures folder, or absolute); gives the copies' paths.
     QStringList freshInputs(const QStringList &files)

@@ -1,0 +1,84 @@
+#pragma once
+
+// The main window as the gain-choice tests drive it: a transcoder in front of the build's own that
+// writes down the arguments of every job, the gain box and its list set as the user sets them,
+// a batch started by its button and run to its end, and sessions that end as the program's exit
+// ends them, the next one starting with the settings file the last one left. A test class derives
+// from QObject first and from GainChoiceTest second.
+
+#include "BatchWindow.h"
+#include "JobListActions.h"
+#include "RecordingTranscoder.h"
+#include "UMain.h"
+#include "UProgress.h"
+#include "WindowSetUp.h"
+#include "ZolvaneApp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QtTest>
+
+class GainChoiceTest : public BatchWindowTest
+{
+protected:
+    using Argv = RecordingTranscoder::Argv;
+
+    RecordingTranscoder m_wrapper; // the recording transcoder and its records
+    QStringList m_messages;        // every message the main window showed
+
+    QCheckBox *gainBox() const { return form()->chOTAMode; }
+    QComboBox *gainList() const { return form()->cbOTAMode; }
+
+    // The gain mode ticked by the user on the named mode.
+    void chooseGain(const QString &mode)
+    {
+        if (!gainBox()->isChecked())
+            ClickBox(gainBox());
+        QVERIFY(gainBox()->isChecked());
+        QVERIFY(gainList()->isEnabled());
+        const int item = gainList()->findText(mode);
+        QVERIFY(item >= 0);
+        gainList()->setCurrentIndex(item);
+        emit gainList()->activated(item);
+        QCOMPARE(gainList()->currentText(), mode);
+    }
+
+    // Called in initTestCase: the first session, with the build's transcoder in the settings file
+    // and the recording one made.
+    void startTheFirstSession()
+    {
+        startInAFolderOfItsOwn();
+        QVERIFY(m_wrapper.Create());
+        TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
+        QVERIFY(WindowSetUp::CreateWindowsWithTheBuildsTranscoder());
+        showTheWindow();
+    }
+
+    // The session ends as the program's exit ends it, and the next one starts with the settings
+    // file it left.
+    void restartSession()
+    {
+        endTheBatch();
+        DestroyZolvaneWindows();
+        WindowSetUp::CreateWindowsFromTheSettingsFile();
+        showTheWindow();
+    }
+
+    // Called in cleanupTestCase.
+    void endTheLastSession()
+    {
+        TMainForm::MessageHook = nullptr;
+        WindowSetUp::DestroyWindowsAndSettings();
+    }
+
+    // The batch started with its button and run to its end, without a message, done.
+    void runToTheEnd()
+    {
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
+        QCOMPARE(hint(), QStringLiteral("Done"));
+    }
+};
