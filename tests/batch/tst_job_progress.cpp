@@ -4,6 +4,7 @@
 // painted.
 
 #include "BatchWindow.h"
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "ToneWav.h"
@@ -107,23 +108,6 @@ class TestJobProgress : public QObject, public BatchWindowTest
 
     QStringList m_messages;
 
-    // A mux file naming six mono 8 kHz WAV files of `milliseconds` each, beside it.
-    QString writeMux(const QString &name, int milliseconds)
-    {
-        QByteArray content;
-        for (const char *channel : {"FL", "FR", "C", "LFE", "SL", "SR"}) {
-            const QString wav = m_jobs->filePath(name + QLatin1Char('_') + QLatin1String(channel) + QStringLiteral(".wav"));
-            if (!WriteToneWavOf(wav, milliseconds, 8000, 1))
-                return QString();
-            content += "\"" + wav.toLocal8Bit() + "\"\r\n";
-        }
-        const QString mux = m_jobs->filePath(name + QStringLiteral(".mux"));
-        QFile file(mux);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return mux;
-    }
-
     // An MP3 file of the tone, made by the build's transcoder from a WAV file.
     bool writeMp3(const QString &path, int milliseconds)
     {
@@ -165,7 +149,7 @@ class TestJobProgress : public QObject, public BatchWindowTest
     // 44.1 kHz WAV files of `wavMs` each.
     void addBatch(int muxMs, int wavMs)
     {
-        const QString mux = writeMux(QStringLiteral("a"), muxMs);
+        const QString mux = WriteMuxOfTones(*m_jobs, QStringLiteral("a"), muxMs);
         QVERIFY(!mux.isEmpty());
         const QString song = m_jobs->filePath(QStringLiteral("song.wav"));
         const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
@@ -194,10 +178,7 @@ private slots:
         startInAFolderOfItsOwn();
         QVERIFY(WindowSetUp::CreateWindowsWithTheBuildsTranscoder());
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
-        form()->resize(1000, 700);
-        form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form()));
-        UseKeysAsTexts();
+        showTheWindow();
     }
 
     void init()
