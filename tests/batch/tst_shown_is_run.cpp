@@ -9,7 +9,6 @@
 #include "JobRow.h"
 #include "KDCmdlGather.h"
 #include "LanguageStrings.h"
-#include "MPEGaudio.h"
 #include "RecordingTranscoder.h"
 #include "ToneWav.h"
 #include "UEditKDCL.h"
@@ -34,12 +33,6 @@
 namespace {
 
 using Argv = RecordingTranscoder::Argv;
-
-double Mp3Seconds(const QString &path)
-{
-    TMPEGaudio mp3;
-    return mp3.ReadFromFile(path.toLocal8Bit().toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-}
 
 double WavSeconds(const QString &path)
 {

@@ -6,6 +6,7 @@
 
 #include "JobRow.h"
 #include "LanguageStrings.h"
+#include "MPEGaudio.h"
 #include "UExeBrowser.h"
 #include "UMain.h"
 #include "UProgress.h"
@@ -32,6 +33,27 @@ inline QString Fixture(const QString &relative)
 inline QString Transcoder()
 {
     return QStringLiteral(ZOLVANE_TRANSCODER_DIR "/Kandrum.exe");
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline QByteArray ContentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes (or, with QIODevice::Append, adds) `content` to a file; false when not all of it landed.
+inline bool WriteFile(const QString &path, const QByteArray &content, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile f(path);
+    return f.open(mode) && f.write(content) == content.size();
+}
+
+// Seconds of a valid MPEG audio file, -1 otherwise.
+inline double Mp3Seconds(const QString &path)
+{
+    TMPEGaudio mp3;
+    return mp3.ReadFromFile(QFile::encodeName(path).toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
 }
 
 // Every message text its own key, so that each row of the batch log shows which message it is.
@@ -129,6 +151,32 @@ protected:
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         edKandrum()->setText(path);
         return path;
+    }
+
+    // A path in the test's job folder.
+    QString job(const QString &name) const { return m_jobs->filePath(name); }
+
+    // A transcoder folder of its own in the job folder: a shell script named Kandrum.exe with
+    // `body`, which finds the output after "-output" in $out, and every helper file the batch
+    // start looks for beside it (links to the build's); the script's path, empty when it cannot
+    // be written. The caller makes it the transcoder.
+    QString transcoderWithHelpers(const QByteArray &body)
+    {
+        const QString folder = job(QStringLiteral("transcoder"));
+        if (!QDir().mkpath(folder))
+            return QString();
+        const QDir build(QStringLiteral(ZOLVANE_TRANSCODER_DIR));
+        for (const QString &helper : build.entryList(QDir::Files)) {
+            if (helper != QLatin1String("Kandrum.exe"))
+                QFile::link(build.filePath(helper), folder + QLatin1Char('/') + helper);
+        }
+        const QString script = folder + QStringLiteral("/Kandrum.exe");
+        if (!WriteFile(script, "#!/bin/sh\n"
+                               "for a; do [ \"$prev\" = -output ] && out=$a; prev=$a; done\n"
+                               + body))
+            return QString();
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        return script;
     }
 
     // The Events texts of the batch log, top to bottom.
