@@ -90,12 +90,7 @@ private slots:
         AddLogLine(QStringLiteral("a warning to keep"), 3);
         const QList<TLogRow> rows = TZolvaneLog::RowsOfList(LogList());
 
-        std::unique_ptr<ModalAnswer> save(new ModalAnswer([&](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setDirectory(folder);
-            TypeFileName(dialog, typed);
-        }));
+        std::unique_ptr<ModalAnswer> save(ChooseFileIn(folder, typed));
         LogItem("Saveas1")->trigger();
         QCOMPARE(save->Seen, 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
@@ -111,12 +106,7 @@ private slots:
         AddLogLine(QStringLiteral("the session's only row"), 1);
         const QList<TLogRow> rows = TZolvaneLog::RowsOfList(LogList());
 
-        std::unique_ptr<ModalAnswer> save(new ModalAnswer([&](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setDirectory(folder);
-            TypeFileName(dialog, QStringLiteral("session"));
-        }));
+        std::unique_ptr<ModalAnswer> save(ChooseFileIn(folder, QStringLiteral("session")));
         LogItem("Saveas1")->trigger();
         QCOMPARE(save->Seen, 1);
 
