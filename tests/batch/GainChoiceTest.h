@@ -2,9 +2,8 @@
 
 // The main window as the gain-choice tests drive it: a transcoder in front of the build's own that
 // writes down the arguments of every job, the gain box and its list set as the user sets them,
-// a batch started by its button and run to its end, and sessions that end as the program's exit
-// ends them, the next one starting with the settings file the last one left. A test class derives
-// from QObject first and from GainChoiceTest second.
+// and sessions that end as the program's exit ends them, the next one starting with the settings
+// file the last one left. A test class derives from QObject first and from GainChoiceTest second.
 
 #include "BatchWindow.h"
 #include "JobListActions.h"
@@ -16,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QStringList>
 #include <QtTest>
 
@@ -71,14 +69,5 @@ protected:
     {
         TMainForm::MessageHook = nullptr;
         WindowSetUp::DestroyWindowsAndSettings();
-    }
-
-    // The batch started with its button and run to its end, without a message, done.
-    void runToTheEnd()
-    {
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
     }
 };

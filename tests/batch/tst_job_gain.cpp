@@ -97,7 +97,7 @@ private slots:
         connect(batchLog()->model(), &QAbstractItemModel::rowsInserted, &guard, [&] {
             boxDuringBatch << (gainBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
         });
-        runToTheEnd();
+        runToTheEnd(m_messages);
         QVERIFY(!boxDuringBatch.isEmpty());
         QVERIFY2(!boxDuringBatch.contains(QStringLiteral("off")), qPrintable(boxDuringBatch.join(' ')));
 
@@ -191,7 +191,7 @@ private slots:
                     for (int i = first; i <= last; ++i)
                         logRows << batchLog()->topLevelItem(i)->text(2);
                 });
-        runToTheEnd();
+        runToTheEnd(m_messages);
         QVERIFY2(logRows.contains(QStringLiteral("TranscodingRunning")), qPrintable(logRows.join('|')));
         QVERIFY2(!logRows.contains(QStringLiteral("PreGainProcess")), qPrintable(logRows.join('|')));
         QVERIFY2(toggles.isEmpty(), qPrintable(toggles.join(' ')));

@@ -124,14 +124,6 @@ class TestJobProgress : public QObject, public BatchWindowTest
         return done && QFileInfo(path).size() > 0;
     }
 
-    void runToTheEnd()
-    {
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
-    }
-
     // The moments of a job at which the title carried the file's percentage; at each, the file
     // label shows the same percentage and the batch label one above 0.
     static QList<Shown> percentTitles(const QList<Shown> &during)
@@ -213,7 +205,7 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 1);
 
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Shown> titled = percentTitles(recorder.During(QStringLiteral("Vol. 2 - Intro.mp3")));
         QVERIFY2(!titled.isEmpty(), qPrintable(QString::number(recorder.Seen.size()) + QStringLiteral(" moments, last: ")
                                                + (recorder.Seen.isEmpty() ? QString() : recorder.Seen.last().Title)));
@@ -237,7 +229,7 @@ private slots:
         // file, the 71st, the last handled, at 7 of its 10 s.
         addBatch(36000, 10000);
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
 
         double lastBatch = batchPercentAtTheEndOf(recorder, QStringLiteral("a.mux"));
         QVERIFY2(lastBatch > 0, qPrintable(QString::number(lastBatch)));
@@ -262,7 +254,7 @@ private slots:
         // 43 and 50 seconds of 50.
         addBatch(36000, 7100);
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
 
         // The final report puts the bar back to 0.
         QList<BarStep> steps = recorder.BatchBar;

@@ -139,7 +139,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral(" -g 0db")) && !shown.contains(QStringLiteral(" -ota(")), qPrintable(shown));
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(1), "-input"), song);
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 3);
         QVERIFY2(jobs.at(0).contains("-hybridgain"), qPrintable(Joined(jobs.at(0))));
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), mode);
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 2);
         QVERIFY2(!jobs.at(0).contains("-ota("), qPrintable(Joined(jobs.at(0))));

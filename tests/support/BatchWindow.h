@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -155,6 +156,16 @@ protected:
 
     // A path in the test's job folder.
     QString job(const QString &name) const { return m_jobs->filePath(name); }
+
+    // Starts the batch with its button and waits for its end, which must be "Done" with no
+    // message among `messages` (those the test's message hook gathered).
+    void runToTheEnd(const QStringList &messages)
+    {
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        QCOMPARE(hint(), QStringLiteral("Done"));
+    }
 
     // A transcoder folder of its own in the job folder: a shell script named Kandrum.exe with
     // `body`, which finds the output after "-output" in $out, and every helper file the batch
