@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class GainChoiceTest : public BatchWindowTest
@@ -52,6 +53,17 @@ protected:
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
         QVERIFY(WindowSetUp::CreateWindowsWithTheBuildsTranscoder());
         showTheWindow();
+    }
+
+    // Called in init: no message yet, the recording transcoder the transcoder with no records,
+    // no shutdown after the batch, and a fresh job folder.
+    void startATest()
+    {
+        m_messages.clear();
+        QVERIFY(m_wrapper.Clear());
+        edKandrum()->setText(m_wrapper.Path());
+        frame()->chShutdown->setChecked(false);
+        m_jobs.reset(new QTemporaryDir);
     }
 
     // The session ends as the program's exit ends it, and the next one starts with the settings

@@ -37,14 +37,10 @@ private slots:
 
     void init()
     {
-        m_messages.clear();
-        QVERIFY(m_wrapper.Clear());
-        edKandrum()->setText(m_wrapper.Path());
+        startATest();
         if (gainBox()->isChecked())
             ClickBox(gainBox());
         QVERIFY(!gainBox()->isChecked());
-        frame()->chShutdown->setChecked(false);
-        m_jobs.reset(new QTemporaryDir);
     }
 
     void cleanup()

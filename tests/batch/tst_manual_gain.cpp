@@ -82,11 +82,7 @@ private slots:
 
     void init()
     {
-        m_messages.clear();
-        QVERIFY(m_wrapper.Clear());
-        edKandrum()->setText(m_wrapper.Path());
-        frame()->chShutdown->setChecked(false);
-        m_jobs.reset(new QTemporaryDir);
+        startATest();
         form()->PageControl1->setCurrentWidget(form()->TabSheet6);
         form()->rbWAVOutput->setChecked(true);
     }
