@@ -3,6 +3,7 @@
 // back; a name with an extension of its own is kept as typed; the question about an existing file
 // is asked about the file that would really be replaced.
 #include "DialogSupport.h"
+#include "FixtureFiles.h"
 #include "LogWindowFile.h"
 #include "ModalAnswer.h"
 #include "URessources.h"
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QTreeWidget *LogList()
 {
@@ -94,7 +89,7 @@ private slots:
         LogItem("Saveas1")->trigger();
         QCOMPARE(save->Seen, 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(ReadFile(QDir(folder).filePath(written)), EncodeLogWindowFile(rows));
+        QCOMPARE(ContentOf(QDir(folder).filePath(written)), EncodeLogWindowFile(rows));
     }
 
     // A log saved under a bare name is listed by the window's Open dialog and loads back whole.
@@ -168,7 +163,7 @@ private slots:
         LogItem("Saveas1")->trigger();
         QVERIFY2(question.contains(QStringLiteral("session.log")), qPrintable(question));
         QCOMPARE(dialogs, 2);
-        QCOMPARE(ReadFile(older), QByteArray("an older log"));
+        QCOMPARE(ContentOf(older), QByteArray("an older log"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("session.log")});
     }
 };

@@ -2,6 +2,7 @@
 // one message of its add: through the open dialog, list and mux lines, and drops onto the real
 // window. A drop that would add nothing at all is refused while it is dragged.
 
+#include "FixtureFiles.h"
 #include "JobListActions.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
@@ -30,17 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
-QByteArray ReadFixture(const QString &relative)
-{
-    QFile f(Fixture(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Writes `content` under a name given as bytes, which may be no valid text.
 bool WriteBytesNamed(const QByteArray &name8, const QByteArray &content)

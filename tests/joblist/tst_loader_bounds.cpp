@@ -16,6 +16,7 @@
 #include "UZolvaneLog.h"
 #include "ZolvaneApp.h"
 
+#include "FixtureFiles.h"
 #include "ModalAnswer.h"
 #include "ProcessMemory.h"
 
@@ -41,28 +42,11 @@ constexpr qint64 AddressSpaceAllowance = 512 * MiB;
 // Only a hang runs this long: every load here comes back in a few seconds.
 constexpr int HangGuardMs = 180'000;
 
-QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
-QByteArray ReadFixture(const QString &relative)
-{
-    QFile f(Fixture(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A file of `size` bytes of which only `head` is written: the rest is a hole that takes no disk.
 bool WriteSparse(const QString &path, const QByteArray &head, qint64 size)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
 // An ID3v2.3 tag of `contentSize` bytes of frames: one picture frame that fills it.

@@ -4,6 +4,7 @@
 // files added through the job list's own dialog, a batch run to its end, and the window put back
 // between tests. A test class derives from QObject first and from BatchWindowTest second.
 
+#include "FixtureFiles.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "MPEGaudio.h"
@@ -24,30 +25,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-// A file of the test fixtures, by its path below the fixtures folder.
-inline QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
 // The build's transcoder.
 inline QString Transcoder()
 {
     return QStringLiteral(ZOLVANE_TRANSCODER_DIR "/Kandrum.exe");
-}
-
-// The bytes of a file; empty when it cannot be read.
-inline QByteArray ContentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Writes (or, with QIODevice::Append, adds) `content` to a file; false when not all of it landed.
-inline bool WriteFile(const QString &path, const QByteArray &content, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile f(path);
-    return f.open(mode) && f.write(content) == content.size();
 }
 
 // Seconds of a valid MPEG audio file, -1 otherwise.
