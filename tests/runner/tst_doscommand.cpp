@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "ProcessMemory.h"
+#include "ProcessState.h"
 #include "QueuedCalls.h"
 #include "DosCommand.h"
 #include "RunnerChild.h"
@@ -119,21 +120,10 @@ public:
     QStringList Captions, Texts;
 };
 
-// Gone, or a zombie that nobody has reaped yet: either way it runs no more.
+// Gone, or a zombie that nobody has reaped yet: either way it runs no more. Waits for that.
 bool ProcessGone(pid_t pid)
 {
-    return WaitUntil(
-        [pid] {
-            if (::kill(pid, 0) != 0 && errno == ESRCH)
-                return true;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return true;
-            const QByteArray text = stat.readAll();
-            const qsizetype close = text.lastIndexOf(')');
-            return close >= 0 && text.mid(close + 2, 1) == "Z";
-        },
-        10000);
+    return WaitUntil([pid] { return StateOf(pid) != TProcessState::Running; }, 10000);
 }
 
 } // namespace
@@ -414,13 +404,7 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
 // Whether a process still runs: not gone, and no zombie waiting to be reaped. Read at once.
 bool ProcessRuns(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    const QByteArray state = close >= 0 ? text.mid(close + 2, 1) : QByteArray();
-    return !state.isEmpty() && state != "Z" && state != "X";
+    return StateOf(pid) == TProcessState::Running;
 }
 
 // However a run ends, what its child started in the background is gone by its end notice, so
