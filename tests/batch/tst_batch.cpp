@@ -637,13 +637,9 @@ private slots:
 
         runBatch();
         QCOMPARE(hint(), QStringLiteral("Done"));
-        const auto secondsOf = [](const QString &path) {
-            TMPEGaudio mp3;
-            return mp3.ReadFromFile(path.toLocal8Bit().toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-        };
-        QCOMPARE(qRound(secondsOf(byHand)), 2);
+        QCOMPARE(qRound(Mp3Seconds(byHand)), 2);
         QVERIFY(!QFileInfo::exists(outputOf(0)));
-        QCOMPARE(qRound(secondsOf(outputOf(1))), 5);
+        QCOMPARE(qRound(Mp3Seconds(outputOf(1))), 5);
         // The batch log names the file each job really wrote: the hand-edited row its own.
         QVERIFY(batchLogTexts().contains(QStringLiteral("a.wav --> by hand.mp3")));
         QVERIFY(batchLogTexts().contains(QStringLiteral("b.wav --> ") + QFileInfo(outputOf(1)).fileName()));
@@ -658,7 +654,7 @@ private slots:
         const QString again = m_jobs->filePath(QStringLiteral("by hand_1.mp3"));
         runBatch();
         QCOMPARE(hint(), QStringLiteral("Done"));
-        QCOMPARE(qRound(secondsOf(again)), 2);
+        QCOMPARE(qRound(Mp3Seconds(again)), 2);
         QVERIFY(firstRun.open(QIODevice::ReadOnly));
         QCOMPARE(firstRun.readAll(), firstBytes);
         firstRun.close();
