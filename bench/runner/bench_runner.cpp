@@ -3,12 +3,11 @@
 // plain pipe read, for comparison. Also what the run costs the program in memory, per million
 // lines: the most it held above its size before the run, and what it still holds after it.
 #include "DosCommand.h"
+#include "ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,25 +51,6 @@ double PlainPipeSeconds(long lines, long *bytes, long *breaks)
     waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
     return double(t.nsecsElapsed()) / 1e9;
-}
-
-// A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM"); -1 when unknown.
-long StatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Starts the peak figure VmHWM afresh at the present size; false where the system does not let it.
-bool ResetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace

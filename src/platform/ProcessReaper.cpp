@@ -112,6 +112,22 @@ bool IsEnded(char state)
     return state == 'Z' || state == 'X';
 }
 
+// The text of a /proc file, read in pieces (the system may give it in more than one read), up to
+// about `most` bytes; false when the file cannot be opened.
+bool ReadProcText(const char *path, std::string *text, size_t most = std::string::npos)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[16384];
+    ssize_t n;
+    while (text->size() < most && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0)
+            text->append(buf, size_t(n));
+    ::close(fd);
+    return true;
+}
+
 // Every process of the system, or this program's children only (from the children lists of its
 // threads, where the system keeps them; the whole list where it does not).
 std::vector<pid_t> AllProcesses()
@@ -141,17 +157,10 @@ std::vector<pid_t> OwnChildrenListed()
             continue;
         char path[96];
         std::snprintf(path, sizeof path, "/proc/self/task/%s/children", entry->d_name);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        std::string text;
+        if (!ReadProcText(path, &text))
             continue;
         listed = true;
-        std::string text;
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0)
-                text.append(buf, size_t(n));
-        ::close(fd);
         const char *p = text.c_str();
         char *end = nullptr;
         for (long pid = std::strtol(p, &end, 10); end != p; pid = std::strtol(p, &end, 10)) {
@@ -168,18 +177,11 @@ bool CarriesMark(pid_t pid, const QByteArray &mark)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/environ", int(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     std::string env;
-    char buf[16384];
-    ssize_t n;
     // An environment of several megabytes is not one a job hands down; the mark is looked for in
     // the first four.
-    while (env.size() < 4 * 1024 * 1024 && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0)
-            env.append(buf, size_t(n));
-    ::close(fd);
+    if (!ReadProcText(path, &env, 4 * 1024 * 1024))
+        return false;
     const std::string entry(mark.constData(), size_t(mark.size()));
     for (size_t at = env.find(entry); at != std::string::npos; at = env.find(entry, at + 1)) {
         const bool starts = at == 0 || env[at - 1] == '\0';

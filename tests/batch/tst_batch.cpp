@@ -5,6 +5,7 @@
 
 #include "BatchWindow.h"
 #include "ProcessMemory.h"
+#include "ProcessState.h"
 #include "QueuedCalls.h"
 #include "ToneWav.h"
 #include "ChildProcess.h"
@@ -60,12 +61,8 @@ struct LogEvent {
 // The nice value of a process, from /proc (field 19 of its stat line).
 int NiceOfProcess(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 1000;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     // The fields after the name start with the state (field 3); nice is field 19.
+    const QList<QByteArray> fields = StatFields(pid);
     return fields.size() > 16 ? fields[16].toInt() : 1000;
 }
 
@@ -94,12 +91,7 @@ QList<pid_t> ChildrenNamed(const QByteArray &comm)
 // Whether a process runs: there, and no zombie waiting to be reaped.
 bool ProcessRuns(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
-    return !state.isEmpty() && state != "Z" && state != "X";
+    return StateOf(pid) == TProcessState::Running;
 }
 
 // The processes whose command line holds `text` in one of its arguments, whoever started them.
@@ -645,13 +637,9 @@ private slots:
 
         runBatch();
         QCOMPARE(hint(), QStringLiteral("Done"));
-        const auto secondsOf = [](const QString &path) {
-            TMPEGaudio mp3;
-            return mp3.ReadFromFile(path.toLocal8Bit().toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-        };
-        QCOMPARE(qRound(secondsOf(byHand)), 2);
+        QCOMPARE(qRound(Mp3Seconds(byHand)), 2);
         QVERIFY(!QFileInfo::exists(outputOf(0)));
-        QCOMPARE(qRound(secondsOf(outputOf(1))), 5);
+        QCOMPARE(qRound(Mp3Seconds(outputOf(1))), 5);
         // The batch log names the file each job really wrote: the hand-edited row its own.
         QVERIFY(batchLogTexts().contains(QStringLiteral("a.wav --> by hand.mp3")));
         QVERIFY(batchLogTexts().contains(QStringLiteral("b.wav --> ") + QFileInfo(outputOf(1)).fileName()));
@@ -666,7 +654,7 @@ private slots:
         const QString again = m_jobs->filePath(QStringLiteral("by hand_1.mp3"));
         runBatch();
         QCOMPARE(hint(), QStringLiteral("Done"));
-        QCOMPARE(qRound(secondsOf(again)), 2);
+        QCOMPARE(qRound(Mp3Seconds(again)), 2);
         QVERIFY(firstRun.open(QIODevice::ReadOnly));
         QCOMPARE(firstRun.readAll(), firstBytes);
         firstRun.close();

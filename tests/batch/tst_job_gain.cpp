@@ -3,114 +3,44 @@
 // with a transcoder in front of the build's own that writes down the arguments of every job;
 // then the box, and the settings file the window leaves at exit, read by the next session.
 
-#include "BatchWindow.h"
+#include "GainChoiceTest.h"
 #include "IniFile.h"
 #include "JobListActions.h"
 #include "JobRow.h"
-#include "LanguageStrings.h"
-#include "RecordingTranscoder.h"
 #include "ToneWav.h"
-#include "UExeBrowser.h"
 #include "UMain.h"
 #include "UProgress.h"
 #include "WindowSetUp.h"
-#include "ZolvaneApp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
 namespace {
 
-using Argv = RecordingTranscoder::Argv;
-
-QString SettingsPath()
-{
-    return ProgramFolder() + QStringLiteral("Zolvane.ini");
-}
-
-bool HasArgument(const Argv &argv, const char *argument)
+bool HasArgument(const RecordingTranscoder::Argv &argv, const char *argument)
 {
     return argv.contains(QByteArray(argument));
 }
 
 } // namespace
 
-class TestJobGain : public QObject, public BatchWindowTest
+class TestJobGain : public QObject, public GainChoiceTest
 {
     Q_OBJECT
 
-    RecordingTranscoder m_wrapper;
-    QStringList m_messages;
-
-    QCheckBox *gainBox() const { return form()->chOTAMode; }
-    QComboBox *gainList() const { return form()->cbOTAMode; }
-
-    // The gain mode ticked by the user on the named mode.
-    void chooseGain(const QString &mode)
-    {
-        if (!gainBox()->isChecked())
-            ClickBox(gainBox());
-        QVERIFY(gainBox()->isChecked());
-        QVERIFY(gainList()->isEnabled());
-        const int item = gainList()->findText(mode);
-        QVERIFY(item >= 0);
-        gainList()->setCurrentIndex(item);
-        emit gainList()->activated(item);
-        QCOMPARE(gainList()->currentText(), mode);
-    }
-
-    void startSession()
-    {
-        InitZolvaneProcess();
-        CreateZolvaneWindows();
-        MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
-        form()->resize(1000, 700);
-        form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form()));
-        UseKeysAsTexts();
-    }
-
-    // The session ends as the program's exit ends it, and the next one starts with the settings
-    // file it left.
-    void restartSession()
-    {
-        endTheBatch();
-        DestroyZolvaneWindows();
-        startSession();
-    }
-
 private slots:
-    void initTestCase()
-    {
-        startInAFolderOfItsOwn();
-        QVERIFY(m_wrapper.Create());
-        QFile::remove(SettingsPath());
-        QFile settings(SettingsPath());
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[Zolvane]\r\nKandrum_path=" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe\r\n");
-        settings.close();
-        TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
-        startSession();
-    }
+    void initTestCase() { startTheFirstSession(); }
 
     void init()
     {
-        m_messages.clear();
-        QVERIFY(m_wrapper.Clear());
-        edKandrum()->setText(m_wrapper.Path());
+        startATest();
         if (gainBox()->isChecked())
             ClickBox(gainBox());
         QVERIFY(!gainBox()->isChecked());
-        frame()->chShutdown->setChecked(false);
-        m_jobs.reset(new QTemporaryDir);
     }
 
     void cleanup()
@@ -120,11 +50,7 @@ private slots:
         form()->rbMP3Ch2->setChecked(true);
     }
 
-    void cleanupTestCase()
-    {
-        TMainForm::MessageHook = nullptr;
-        WindowSetUp::DestroyWindowsAndSettings();
-    }
+    void cleanupTestCase() { endTheLastSession(); }
 
     // Rows [a.mux, song.wav, other.wav] with HybridGain ticked. Selected before the start, the
     // mux row shows the gain mode off, the WAV rows show it on. The mux job runs without the gain
@@ -167,10 +93,7 @@ private slots:
         connect(batchLog()->model(), &QAbstractItemModel::rowsInserted, &guard, [&] {
             boxDuringBatch << (gainBox()->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
         });
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
+        runToTheEnd(m_messages);
         QVERIFY(!boxDuringBatch.isEmpty());
         QVERIFY2(!boxDuringBatch.contains(QStringLiteral("off")), qPrintable(boxDuringBatch.join(' ')));
 
@@ -199,7 +122,7 @@ private slots:
         ClickJobRow(list(), 0);
         QVERIFY(!gainBox()->isChecked());
         restartSession();
-        const TIniFile ini(SettingsPath());
+        const TIniFile ini(WindowSetUp::SettingsFile());
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain_check"), QString()), QStringLiteral("1"));
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("HybridGain"));
         QVERIFY(gainBox()->isChecked());
@@ -264,10 +187,7 @@ private slots:
                     for (int i = first; i <= last; ++i)
                         logRows << batchLog()->topLevelItem(i)->text(2);
                 });
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
+        runToTheEnd(m_messages);
         QVERIFY2(logRows.contains(QStringLiteral("TranscodingRunning")), qPrintable(logRows.join('|')));
         QVERIFY2(!logRows.contains(QStringLiteral("PreGainProcess")), qPrintable(logRows.join('|')));
         QVERIFY2(toggles.isEmpty(), qPrintable(toggles.join(' ')));
@@ -275,7 +195,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), QStringLiteral("PreGain"));
 
         restartSession();
-        const TIniFile ini(SettingsPath());
+        const TIniFile ini(WindowSetUp::SettingsFile());
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain_check"), QString()), QStringLiteral("1"));
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("PreGain"));
         QVERIFY(gainBox()->isChecked());
@@ -296,7 +216,7 @@ private slots:
         QCOMPARE(form()->edOTADelay->text(), QStringLiteral("500"));
 
         restartSession();
-        const TIniFile ini(SettingsPath());
+        const TIniFile ini(WindowSetUp::SettingsFile());
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay_check"), QString()), QStringLiteral("0"));
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay"), QString()), QStringLiteral("0"));
         QVERIFY(!form()->chOTADelay->isChecked());

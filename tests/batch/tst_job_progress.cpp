@@ -4,6 +4,7 @@
 // painted.
 
 #include "BatchWindow.h"
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "ToneWav.h"
@@ -107,23 +108,6 @@ class TestJobProgress : public QObject, public BatchWindowTest
 
     QStringList m_messages;
 
-    // A mux file naming six mono 8 kHz WAV files of `milliseconds` each, beside it.
-    QString writeMux(const QString &name, int milliseconds)
-    {
-        QByteArray content;
-        for (const char *channel : {"FL", "FR", "C", "LFE", "SL", "SR"}) {
-            const QString wav = m_jobs->filePath(name + QLatin1Char('_') + QLatin1String(channel) + QStringLiteral(".wav"));
-            if (!WriteToneWavOf(wav, milliseconds, 8000, 1))
-                return QString();
-            content += "\"" + wav.toLocal8Bit() + "\"\r\n";
-        }
-        const QString mux = m_jobs->filePath(name + QStringLiteral(".mux"));
-        QFile file(mux);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return QString();
-        return mux;
-    }
-
     // An MP3 file of the tone, made by the build's transcoder from a WAV file.
     bool writeMp3(const QString &path, int milliseconds)
     {
@@ -138,14 +122,6 @@ class TestJobProgress : public QObject, public BatchWindowTest
                           && transcoder.exitCode() == 0;
         QFile::remove(wav);
         return done && QFileInfo(path).size() > 0;
-    }
-
-    void runToTheEnd()
-    {
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
     }
 
     // The moments of a job at which the title carried the file's percentage; at each, the file
@@ -165,7 +141,7 @@ class TestJobProgress : public QObject, public BatchWindowTest
     // 44.1 kHz WAV files of `wavMs` each.
     void addBatch(int muxMs, int wavMs)
     {
-        const QString mux = writeMux(QStringLiteral("a"), muxMs);
+        const QString mux = WriteMuxOfTones(*m_jobs, QStringLiteral("a"), muxMs);
         QVERIFY(!mux.isEmpty());
         const QString song = m_jobs->filePath(QStringLiteral("song.wav"));
         const QString other = m_jobs->filePath(QStringLiteral("other.wav"));
@@ -194,10 +170,7 @@ private slots:
         startInAFolderOfItsOwn();
         QVERIFY(WindowSetUp::CreateWindowsWithTheBuildsTranscoder());
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
-        form()->resize(1000, 700);
-        form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form()));
-        UseKeysAsTexts();
+        showTheWindow();
     }
 
     void init()
@@ -232,7 +205,7 @@ private slots:
         QCOMPARE(list()->topLevelItemCount(), 1);
 
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Shown> titled = percentTitles(recorder.During(QStringLiteral("Vol. 2 - Intro.mp3")));
         QVERIFY2(!titled.isEmpty(), qPrintable(QString::number(recorder.Seen.size()) + QStringLiteral(" moments, last: ")
                                                + (recorder.Seen.isEmpty() ? QString() : recorder.Seen.last().Title)));
@@ -256,7 +229,7 @@ private slots:
         // file, the 71st, the last handled, at 7 of its 10 s.
         addBatch(36000, 10000);
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
 
         double lastBatch = batchPercentAtTheEndOf(recorder, QStringLiteral("a.mux"));
         QVERIFY2(lastBatch > 0, qPrintable(QString::number(lastBatch)));
@@ -281,7 +254,7 @@ private slots:
         // 43 and 50 seconds of 50.
         addBatch(36000, 7100);
         ProgressRecorder recorder(form());
-        runToTheEnd();
+        runToTheEnd(m_messages);
 
         // The final report puts the bar back to 0.
         QList<BarStep> steps = recorder.BatchBar;

@@ -10,7 +10,6 @@
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "MainFormControls.h"
-#include "MPEGaudio.h"
 #include "OggVorbis.h"
 #include "Paths.h"
 #include "ToneWav.h"
@@ -112,25 +111,6 @@ QString Text(const char *section, const char *key)
     return text ? *text : QString();
 }
 
-QByteArray ContentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
-
-// Seconds of a valid MPEG audio file, -1 otherwise.
-double Mp3Seconds(const QString &path)
-{
-    TMPEGaudio mp3;
-    return mp3.ReadFromFile(QFile::encodeName(path).toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-}
-
 } // namespace
 
 class TestJobFiles : public QObject, public BatchWindowTest
@@ -140,7 +120,6 @@ class TestJobFiles : public QObject, public BatchWindowTest
     QStringList m_messages;
 
     QCheckBox *advancedBox(const char *name) const { return AdvancedSet->findChild<QCheckBox *>(QLatin1String(name)); }
-    QString job(const QString &name) const { return m_jobs->filePath(name); }
 
     // The frame's Quit after a batch.
     void quit()
@@ -165,28 +144,6 @@ class TestJobFiles : public QObject, public BatchWindowTest
     void verifyDoneReport()
     {
         QVERIFY2(batchLogTexts().last() == Text("MAIN", "TranscodingFinished"), qPrintable(batchLogDump()));
-    }
-
-    // A transcoder folder of its own: a shell script named Kandrum.exe with `body` as its text,
-    // and every helper file the batch start looks for beside it. The script finds the output
-    // after "-output" in $out.
-    QString fakeTranscoder(const QByteArray &body)
-    {
-        const QString folder = job(QStringLiteral("transcoder"));
-        if (!QDir().mkpath(folder))
-            return QString();
-        const QDir build(QStringLiteral(ZOLVANE_TRANSCODER_DIR));
-        for (const QString &helper : build.entryList(QDir::Files)) {
-            if (helper != QLatin1String("Kandrum.exe"))
-                QFile::link(build.filePath(helper), folder + QLatin1Char('/') + helper);
-        }
-        const QString script = folder + QStringLiteral("/Kandrum.exe");
-        if (!WriteFile(script, "#!/bin/sh\n"
-                               "for a; do [ \"$prev\" = -output ] && out=$a; prev=$a; done\n"
-                               + body))
-            return QString();
-        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        return script;
     }
 
     // The command-line editor's text for the selected row, left as the user leaves it.
@@ -416,7 +373,7 @@ private slots:
                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             AudXFolder = folder.toLocal8Bit();
         } else {
-            const QString script = fakeTranscoder(body);
+            const QString script = transcoderWithHelpers(body);
             QVERIFY(!script.isEmpty());
             edKandrum()->setText(script);
         }
@@ -461,7 +418,7 @@ private slots:
             reason = Text("MAIN", "JobExitCode").arg(reason.mid(12));
         QVERIFY(!reason.isEmpty());
         QVERIFY(WriteToneWav(job(QStringLiteral("a.wav")), 1));
-        const QString script = fakeTranscoder(body);
+        const QString script = transcoderWithHelpers(body);
         QVERIFY(!script.isEmpty());
         edKandrum()->setText(script);
         addFiles({job(QStringLiteral("a.wav"))});
@@ -479,7 +436,7 @@ private slots:
     void aTranscoderThatCannotStartSaysWhy()
     {
         QVERIFY(WriteToneWav(job(QStringLiteral("a.wav")), 1));
-        const QString script = fakeTranscoder("exit 0\n");
+        const QString script = transcoderWithHelpers("exit 0\n");
         QVERIFY(!script.isEmpty());
         QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         edKandrum()->setText(script);

@@ -6,11 +6,10 @@
 // own that writes down the arguments of every job; then the settings file the window leaves at
 // exit, read by the next session.
 
-#include "BatchWindow.h"
+#include "GainChoiceTest.h"
 #include "IniFile.h"
 #include "JobListActions.h"
 #include "JobRow.h"
-#include "RecordingTranscoder.h"
 #include "ToneWav.h"
 #include "UAdvanced.h"
 #include "UMain.h"
@@ -32,16 +31,9 @@
 
 namespace {
 
-using Argv = RecordingTranscoder::Argv;
-
-QString SettingsPath()
-{
-    return ProgramFolder() + QStringLiteral("Zolvane.ini");
-}
-
 QString StoredKey(const char *key)
 {
-    const TIniFile ini(SettingsPath());
+    const TIniFile ini(WindowSetUp::SettingsFile());
     return ini.ReadString(QStringLiteral("Zolvane"), QLatin1String(key), QString());
 }
 
@@ -50,35 +42,16 @@ template <typename T> T *Advanced(const char *name)
     return AdvancedSet->findChild<T *>(QLatin1String(name));
 }
 
-QString Joined(const Argv &argv)
+QString Joined(const RecordingTranscoder::Argv &argv)
 {
     return QString::fromLocal8Bit(argv.join(' '));
 }
 
 } // namespace
 
-class TestManualGain : public QObject, public BatchWindowTest
+class TestManualGain : public QObject, public GainChoiceTest
 {
     Q_OBJECT
-
-    RecordingTranscoder m_wrapper;
-    QStringList m_messages;
-
-    QCheckBox *gainBox() const { return form()->chOTAMode; }
-    QComboBox *gainList() const { return form()->cbOTAMode; }
-
-    // The gain mode ticked by the user on the named mode.
-    void chooseGain(const QString &mode)
-    {
-        if (!gainBox()->isChecked())
-            ClickBox(gainBox());
-        QVERIFY(gainBox()->isChecked());
-        const int item = gainList()->findText(mode);
-        QVERIFY(item >= 0);
-        gainList()->setCurrentIndex(item);
-        emit gainList()->activated(item);
-        QCOMPARE(gainList()->currentText(), mode);
-    }
 
     // Go to... > Advanced Settings; `inside` acts in the dialog while it is shown, and Ok closes it.
     void inAdvancedSettings(const std::function<void()> &inside)
@@ -104,55 +77,12 @@ class TestManualGain : public QObject, public BatchWindowTest
         QCOMPARE(form()->PageControl1->currentWidget(), page);
     }
 
-    void startSession()
-    {
-        InitZolvaneProcess();
-        CreateZolvaneWindows();
-        MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
-        form()->resize(1000, 700);
-        form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form()));
-        UseKeysAsTexts();
-    }
-
-    // The session ends as the program's exit ends it, and the next one starts with the settings
-    // file it left.
-    void restartSession()
-    {
-        endTheBatch();
-        DestroyZolvaneWindows();
-        startSession();
-    }
-
-    void runToTheEnd()
-    {
-        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
-        QCOMPARE(hint(), QStringLiteral("Done"));
-    }
-
 private slots:
-    void initTestCase()
-    {
-        startInAFolderOfItsOwn();
-        QVERIFY(m_wrapper.Create());
-        QFile::remove(SettingsPath());
-        QFile settings(SettingsPath());
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("[Zolvane]\r\nKandrum_path=" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe\r\n");
-        settings.close();
-        TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
-        startSession();
-    }
+    void initTestCase() { startTheFirstSession(); }
 
     void init()
     {
-        m_messages.clear();
-        QVERIFY(m_wrapper.Clear());
-        edKandrum()->setText(m_wrapper.Path());
-        frame()->chShutdown->setChecked(false);
-        m_jobs.reset(new QTemporaryDir);
+        startATest();
         form()->PageControl1->setCurrentWidget(form()->TabSheet6);
         form()->rbWAVOutput->setChecked(true);
     }
@@ -171,11 +101,7 @@ private slots:
             ClickBox(gainBox());
     }
 
-    void cleanupTestCase()
-    {
-        TMainForm::MessageHook = nullptr;
-        WindowSetUp::DestroyWindowsAndSettings();
-    }
+    void cleanupTestCase() { endTheLastSession(); }
 
     // HybridGain chosen, a mux row selected (the box shows it off): the manual gain ticked in
     // the advanced dialog is the user's choice for every row. The mux row still shows its gain
@@ -209,7 +135,7 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral(" -g 0db")) && !shown.contains(QStringLiteral(" -ota(")), qPrintable(shown));
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(RecordingTranscoder::ArgumentAfter(jobs.at(1), "-input"), song);
@@ -270,7 +196,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), QStringLiteral("HybridGain"));
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 3);
         QVERIFY2(jobs.at(0).contains("-hybridgain"), qPrintable(Joined(jobs.at(0))));
@@ -318,7 +244,7 @@ private slots:
         QCOMPARE(gainList()->currentText(), mode);
 
         ClickJobRow(list(), 0);
-        runToTheEnd();
+        runToTheEnd(m_messages);
         const QList<Argv> jobs = m_wrapper.StartedJobs();
         QCOMPARE(jobs.size(), 2);
         QVERIFY2(!jobs.at(0).contains("-ota("), qPrintable(Joined(jobs.at(0))));

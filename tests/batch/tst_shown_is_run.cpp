@@ -5,10 +5,10 @@
 
 #include "BatchWindow.h"
 #include "CommandLineSplit.h"
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "KDCmdlGather.h"
 #include "LanguageStrings.h"
-#include "MPEGaudio.h"
 #include "RecordingTranscoder.h"
 #include "ToneWav.h"
 #include "UEditKDCL.h"
@@ -33,12 +33,6 @@
 namespace {
 
 using Argv = RecordingTranscoder::Argv;
-
-double Mp3Seconds(const QString &path)
-{
-    TMPEGaudio mp3;
-    return mp3.ReadFromFile(path.toLocal8Bit().toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-}
 
 double WavSeconds(const QString &path)
 {
@@ -80,23 +74,6 @@ class TestShownIsRun : public QObject, public BatchWindowTest
             QFile::remove(hold);
     }
 
-    // A click as the user makes it, on a row of the job list or on a check box.
-    void clickRow(int i)
-    {
-        list()->scrollToItem(row(i));
-        const QRect rect = list()->visualItemRect(row(i));
-        QVERIFY(rect.isValid());
-        // On the file name, clear of the row's check box.
-        const QPoint at(list()->header()->sectionViewportPosition(jcFilename) + 20, rect.center().y());
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
-        QVERIFY(row(i)->isSelected());
-    }
-
-    static void clickBox(QAbstractButton *box)
-    {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    }
-
     void activate(QWidget *window)
     {
         window->activateWindow();
@@ -117,11 +94,7 @@ private slots:
         TMainForm::MessageHook = [this](QWidget *, const QString &text, bool) { m_messages << text; };
 
         QVERIFY(m_wrapper.Create());
-
-        form()->resize(1000, 700);
-        form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form()));
-        UseKeysAsTexts();
+        showTheWindow();
     }
 
     void init()
@@ -186,12 +159,12 @@ private slots:
         QVERIFY(form()->BatchRunning());
         QTRY_COMPARE_WITH_TIMEOUT(startedJobs().size(), 1, 10000);
 
-        clickBox(form()->chOTAViewKDCL);
+        ClickBox(form()->chOTAViewKDCL);
         QVERIFY(form()->chOTAViewKDCL->isChecked());
         QTRY_VERIFY(KDCL->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(KDCL));
         activate(form());
-        clickRow(2);
+        ClickJobRow(list(), 2);
         QCOMPARE(editor()->toPlainText(), row(2)->text(jcCmd));
         const QString thirdBuilt = row(2)->text(jcCmd);
 
@@ -220,7 +193,7 @@ private slots:
         // Back on the list.
         activate(form());
         QVERIFY(!editor()->hasFocus());
-        clickRow(2);
+        ClickJobRow(list(), 2);
         release(holds);
         waitForEnd();
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
@@ -278,19 +251,19 @@ private slots:
         QVERIFY(WriteToneWav(c, 2));
         addFiles({b, c});
         QCOMPARE(list()->topLevelItemCount(), 2);
-        clickBox(form()->chOTAViewKDCL);
+        ClickBox(form()->chOTAViewKDCL);
         QTRY_VERIFY(KDCL->isVisible());
         activate(form());
 
         if (choice == QLatin1String("untick on c")) {
-            clickRow(1);
+            ClickJobRow(list(), 1);
             QVERIFY(form()->chOTADelay->isChecked());
-            clickBox(form()->chOTADelay);
+            ClickBox(form()->chOTADelay);
             QVERIFY(!form()->chOTADelay->isChecked());
         } else if (choice == QLatin1String("type on b")) {
-            clickRow(0);
+            ClickJobRow(list(), 0);
             QVERIFY(!form()->chOTADelay->isChecked());
-            clickBox(form()->chOTADelay);
+            ClickBox(form()->chOTADelay);
             QVERIFY(form()->edOTADelay->isEnabled());
             form()->edOTADelay->setFocus();
             QTest::keyClick(form()->edOTADelay, Qt::Key_A, Qt::ControlModifier);
@@ -298,13 +271,13 @@ private slots:
             QTest::keyClick(form()->edOTADelay, Qt::Key_Tab);
         }
 
-        clickRow(0);
+        ClickJobRow(list(), 0);
         QCOMPARE(form()->chOTADelay->isChecked(), bTicked);
         QCOMPARE(form()->edOTADelay->isEnabled(), bTicked);
         QCOMPARE(form()->edOTADelay->text(), bDelay);
         const QString shownB = editor()->toPlainText();
         QCOMPARE(shownB, row(0)->text(jcCmd));
-        clickRow(1);
+        ClickJobRow(list(), 1);
         QCOMPARE(form()->chOTADelay->isChecked(), cTicked);
         QCOMPARE(form()->edOTADelay->isEnabled(), cTicked);
         if (cTicked)
@@ -336,10 +309,10 @@ private slots:
 
         // After the batch each row still shows the delay its job ran with.
         form()->ProgressFrame1->SpeedButtonQuit->click();
-        clickRow(0);
+        ClickJobRow(list(), 0);
         QCOMPARE(form()->chOTADelay->isChecked(), bTicked);
         QCOMPARE(form()->edOTADelay->text(), bDelay);
-        clickRow(1);
+        ClickJobRow(list(), 1);
         QCOMPARE(form()->chOTADelay->isChecked(), cTicked);
     }
 };

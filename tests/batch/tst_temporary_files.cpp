@@ -9,7 +9,6 @@
 #include "DosCommand.h"
 #include "JobRow.h"
 #include "MainFormControls.h"
-#include "MPEGaudio.h"
 #include "ToneWav.h"
 #include "UMain.h"
 #include "UMainGlobals.h"
@@ -24,35 +23,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-QByteArray ContentOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &content, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile f(path);
-    return f.open(mode) && f.write(content) == content.size();
-}
-
-double Mp3Seconds(const QString &path)
-{
-    TMPEGaudio mp3;
-    return mp3.ReadFromFile(QFile::encodeName(path).toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
-}
-
-} // namespace
-
 class TestTemporaryFiles : public QObject, public BatchWindowTest
 {
     Q_OBJECT
 
     QHash<QString, QByteArray> m_users; // the user's files beside the output, with their content
-
-    QString job(const QString &name) const { return m_jobs->filePath(name); }
 
     // The user's files beside `output`: a download, the next temporary name, a passing name.
     void placeUsersFiles(const QString &output)
@@ -99,27 +74,6 @@ class TestTemporaryFiles : public QObject, public BatchWindowTest
         form()->bbStartProcessClick();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ownFile), 20000); }();
         return ended;
-    }
-
-    // A transcoder folder of its own: a shell script named Kandrum.exe with `body`, which finds
-    // the output after "-output" in $out, and every helper file the batch start looks for.
-    QString fakeTranscoder(const QByteArray &body)
-    {
-        const QString folder = job(QStringLiteral("transcoder"));
-        if (!QDir().mkpath(folder))
-            return QString();
-        const QDir build(QStringLiteral(ZOLVANE_TRANSCODER_DIR));
-        for (const QString &helper : build.entryList(QDir::Files)) {
-            if (helper != QLatin1String("Kandrum.exe"))
-                QFile::link(build.filePath(helper), folder + QLatin1Char('/') + helper);
-        }
-        const QString script = folder + QStringLiteral("/Kandrum.exe");
-        if (!WriteFile(script, "#!/bin/sh\n"
-                               "for a; do [ \"$prev\" = -output ] && out=$a; prev=$a; done\n"
-                               + body))
-            return QString();
-        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        return script;
     }
 
     void mp3Page(bool surround)
@@ -201,7 +155,7 @@ private slots:
             qunsetenv("KANDRUM_NO_TMPFILE");
         if (!planted.isEmpty()) {
             // The user's file appears as the transcoder starts (with its process id).
-            const QString script = fakeTranscoder("printf 'the user'\\''s own' > \"" + planted + "\"\n"
+            const QString script = transcoderWithHelpers("printf 'the user'\\''s own' > \"" + planted + "\"\n"
                                                   "exec '" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe' \"$@\"\n");
             QVERIFY(!script.isEmpty());
             edKandrum()->setText(script);
@@ -279,7 +233,7 @@ private slots:
         QVERIFY(WriteToneWav(input, 2));
         const QString output = job(QStringLiteral("song.mp3"));
         placeUsersFiles(output);
-        const QString deaf = fakeTranscoder("trap '' TERM\n"
+        const QString deaf = transcoderWithHelpers("trap '' TERM\n"
                                             "set -C\n"
                                             "n=\n"
                                             "until (: > \"$out.part$n\") 2>/dev/null; do n=.$((${n#.}+1)); done\n"

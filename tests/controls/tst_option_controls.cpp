@@ -15,6 +15,7 @@
 #include "UNeroFrame.h"
 
 #include "MainFormControls.h"
+#include "WindowSetUp.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -23,24 +24,17 @@ namespace {
 
 const QByteArray kTranscoderPath = ZOLVANE_TRANSCODER_DIR "/Kandrum.exe";
 
-QString SettingsPath()
-{
-    return ProgramFolder() + QStringLiteral("Zolvane.ini");
-}
-
 // A settings file that names the transcoder (so that no tool-path dialog opens) and holds `rest`.
 void WriteSettings(const QByteArray &rest = {})
 {
-    QFile file(SettingsPath());
+    QFile file(WindowSetUp::SettingsFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[Zolvane]\r\nKandrum_path=" + kTranscoderPath + "\r\n" + rest);
 }
 
 void StartSession()
 {
-    InitZolvaneProcess();
-    CreateZolvaneWindows();
-    MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
+    WindowSetUp::CreateWindowsFromTheSettingsFile();
     MainForm->show();
     QCoreApplication::processEvents();
 }
@@ -175,7 +169,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(SettingsPath());
+        QFile::remove(WindowSetUp::SettingsFile());
     }
 
     void cleanup()
@@ -241,7 +235,7 @@ private slots:
         TypeOver(MainForm->cbSSRC->lineEdit(), QStringLiteral("22050"));
         QTest::keyClick(MainForm->cbSSRC->lineEdit(), Qt::Key_Enter);
         EndSession();
-        const TIniFile stored(SettingsPath());
+        const TIniFile stored(WindowSetUp::SettingsFile());
         QCOMPARE(stored.ReadInteger(QStringLiteral("Zolvane"), QStringLiteral("ssrc"), -2), 4);
         StartSession();
         AddInputs(m_inputs, {"audio/ac3_44k_stereo_96k.ac3"});
@@ -517,7 +511,7 @@ private slots:
 
         TypeOver(gain, QStringLiteral("Loud"));
         EndSession();
-        const TIniFile stored(SettingsPath());
+        const TIniFile stored(WindowSetUp::SettingsFile());
         QCOMPARE(stored.ReadString(QStringLiteral("Zolvane"), QStringLiteral("gain"), QString()), QStringLiteral("PreGain"));
     }
 
@@ -641,7 +635,7 @@ private slots:
         EndSession();
         TAdvancedSet::MessageHook = nullptr;
 
-        QFile stored(SettingsPath());
+        QFile stored(WindowSetUp::SettingsFile());
         QVERIFY(stored.open(QIODevice::ReadOnly));
         for (const QByteArray &line : stored.readAll().split('\n')) {
             for (const char c : line)
@@ -878,7 +872,7 @@ private slots:
         // Closing stores the numbers the same way: the next showing finds them again.
         AdvancedSet->close();
         QLocale::setDefault(QLocale::c());
-        const TIniFile stored(SettingsPath());
+        const TIniFile stored(WindowSetUp::SettingsFile());
         QCOMPARE(stored.ReadString(QStringLiteral("Zolvane"), QStringLiteral("tempo"), QString()), QStringLiteral("-5"));
         QCOMPARE(stored.ReadString(QStringLiteral("Zolvane"), QStringLiteral("rate"), QString()), QStringLiteral("1250"));
     }

@@ -23,64 +23,22 @@ AUDIO_DIR=$4
 source "$(dirname "$0")/../support/desktop.sh"
 desktop_require_tools xdotool wmctrl xwininfo
 
-WORK=$(mktemp -d)
-APP_PID=
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  desktop_cleanup
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # The program in a folder of its own, with its language files and a settings file that names the
 # build's transcoder (so no tool-path dialog comes up at the start).
-FOLDER="$WORK/install"
-mkdir -p "$FOLDER" "$WORK/home" "$WORK/files"
-cp "$PROGRAM" "$FOLDER/zolvane"
+install_program "$PROGRAM"
+mkdir -p "$WORK/files"
 cp -r "$LANGUAGE_DIR" "$FOLDER/lang"
 printf '[Zolvane]\r\nKandrum_path=%s/Kandrum.exe\r\nlang=English\r\nLeft=40\r\nTop=30\r\nWidth=900\r\nHeight=680\r\n' \
   "$TRANSCODER_DIR" >"$FOLDER/Zolvane.ini"
 cp "$AUDIO_DIR/wav_sox_8k_stereo_s16.wav" "$WORK/files/tone.wav"
 printf 'no video and no sound\n' >"$WORK/files/broken.avi"
 
-# Window ids as numbers, so that 0x0040000a and 0x40000a are one window.
-stacking() {
-  local wid
-  for wid in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# *//p' | tr ',' ' '); do
-    echo $((wid))
-  done
-}
-
-# The place of window $1 in the stacking order, counted from the bottom; 0 when it is not there.
-stack_place() {
-  local at=0 wid
-  for wid in $(stacking); do
-    at=$((at + 1))
-    [ "$wid" -eq $(($1)) ] && { echo "$at"; return; }
-  done
-  echo 0
-}
-
 shown() { [ "$(stack_place "$1")" -gt 0 ]; }
 viewer_above() { [ "$(stack_place "$VIEWER")" -gt "$(stack_place "$1")" ]; }
 gone() { ! shown "$1"; }
-active_is() { [ "$(($(xdotool getactivewindow 2>/dev/null || echo 0)))" -eq $(($1)) ]; }
 
 window_named() {
   wmctrl -l | awk -v t="$1" '{ name = $0; sub(/^[^ ]+ +[^ ]+ +[^ ]+ +/, "", name); if (name == t) { print $1; exit } }'
-}
-
-# Activates window $1 and waits until it has the input.
-activate() {
-  timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" >/dev/null 2>&1
-  wait_for 50 active_is "$1"
 }
 
 # The window that came up since the stacking order $1 was taken: the topmost new one.
@@ -153,13 +111,10 @@ type_file_name() {
 }
 
 desktop_start 1280x1024x24
-(cd "$WORK/home" && HOME="$WORK/home" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=xcb exec "$FOLDER/zolvane" \
-  >"$WORK/program.log" 2>&1) &
-APP_PID=$!
+start_program_in "$WORK/home"
 
-MAIN=
-wait_for 150 bash -c 'wmctrl -lG | awk '"'"'$8 == "Zolvane" && $5 > 600 { found = 1 } END { exit !found }'"'"''
-MAIN=$(wmctrl -lG | awk '$8 == "Zolvane" && $5 > 600 { print $1; exit }')
+wait_for 150 main_window_shown
+MAIN=$(main_window)
 if [ -z "$MAIN" ]; then
   fail "the main window did not come up"
   cat "$WORK/program.log"
@@ -271,9 +226,4 @@ kill "$APP_PID" 2>/dev/null
 wait "$APP_PID" 2>/dev/null
 APP_PID=
 
-if [ "$failures" -eq 0 ]; then
-  echo "dialogs above the viewer: 1 passed, 0 failed"
-  exit 0
-fi
-echo "dialogs above the viewer: 0 passed, 1 failed"
-exit 1
+desktop_finish "dialogs above the viewer"

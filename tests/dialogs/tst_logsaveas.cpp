@@ -3,6 +3,7 @@
 // back; a name with an extension of its own is kept as typed; the question about an existing file
 // is asked about the file that would really be replaced.
 #include "DialogSupport.h"
+#include "FixtureFiles.h"
 #include "LogWindowFile.h"
 #include "ModalAnswer.h"
 #include "URessources.h"
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QTreeWidget *LogList()
 {
@@ -90,16 +85,11 @@ private slots:
         AddLogLine(QStringLiteral("a warning to keep"), 3);
         const QList<TLogRow> rows = TZolvaneLog::RowsOfList(LogList());
 
-        std::unique_ptr<ModalAnswer> save(new ModalAnswer([&](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setDirectory(folder);
-            TypeFileName(dialog, typed);
-        }));
+        std::unique_ptr<ModalAnswer> save(ChooseFileIn(folder, typed));
         LogItem("Saveas1")->trigger();
         QCOMPARE(save->Seen, 1);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(ReadFile(QDir(folder).filePath(written)), EncodeLogWindowFile(rows));
+        QCOMPARE(ContentOf(QDir(folder).filePath(written)), EncodeLogWindowFile(rows));
     }
 
     // A log saved under a bare name is listed by the window's Open dialog and loads back whole.
@@ -111,12 +101,7 @@ private slots:
         AddLogLine(QStringLiteral("the session's only row"), 1);
         const QList<TLogRow> rows = TZolvaneLog::RowsOfList(LogList());
 
-        std::unique_ptr<ModalAnswer> save(new ModalAnswer([&](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            QVERIFY(dialog);
-            dialog->setDirectory(folder);
-            TypeFileName(dialog, QStringLiteral("session"));
-        }));
+        std::unique_ptr<ModalAnswer> save(ChooseFileIn(folder, QStringLiteral("session")));
         LogItem("Saveas1")->trigger();
         QCOMPARE(save->Seen, 1);
 
@@ -178,7 +163,7 @@ private slots:
         LogItem("Saveas1")->trigger();
         QVERIFY2(question.contains(QStringLiteral("session.log")), qPrintable(question));
         QCOMPARE(dialogs, 2);
-        QCOMPARE(ReadFile(older), QByteArray("an older log"));
+        QCOMPARE(ContentOf(older), QByteArray("an older log"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("session.log")});
     }
 };

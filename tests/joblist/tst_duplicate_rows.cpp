@@ -3,6 +3,7 @@
 // disk), the page switch names them all again, and names cut for the file system's limit keep to
 // it.
 
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "Paths.h"
 #include "UMain.h"
@@ -43,12 +44,6 @@ class TestDuplicateRows : public QObject
     QTreeWidget *list() const { return MainForm->InputListView; }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString outputName(int row) const { return list()->topLevelItem(row)->text(jcOutputFilename); }
-
-    void addThroughOpenDialog(const QString &file)
-    {
-        TMainForm::OpenDialog1Hook = [file](QWidget *, const QStringList &, int) { return QStringList{file}; };
-        MainForm->Open1Click();
-    }
 
     // The first row whose output is not the expected one, or -1.
     int firstWrongRow(const std::function<QString(int)> &expected) const
@@ -95,7 +90,7 @@ private slots:
         }
         QVERIFY(WriteList(path("same.lst"), path("same.wav"), rows));
 
-        addThroughOpenDialog(path("same.lst"));
+        AddThroughOpenDialog({path("same.lst")});
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
         QCOMPARE(list()->topLevelItemCount(), rows);
         QCOMPARE(outputName(0), QStringLiteral("same_1.mp3"));
@@ -125,7 +120,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(ZOLVANE_FIXTURES_DIR "/audio/wav_sox_8k_stereo_s16.wav"), input));
         QVERIFY(WriteList(path("long.lst"), input, rows));
 
-        addThroughOpenDialog(path("long.lst"));
+        AddThroughOpenDialog({path("long.lst")});
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
         QCOMPARE(list()->topLevelItemCount(), rows);
         const int wrong = firstWrongRow([&](int i) {

@@ -2,6 +2,8 @@
 // one message of its add: through the open dialog, list and mux lines, and drops onto the real
 // window. A drop that would add nothing at all is refused while it is dragged.
 
+#include "FixtureFiles.h"
+#include "JobListActions.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
 #include "ULanguage.h"
@@ -29,17 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
-QByteArray ReadFixture(const QString &relative)
-{
-    QFile f(Fixture(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Writes `content` under a name given as bytes, which may be no valid text.
 bool WriteBytesNamed(const QByteArray &name8, const QByteArray &content)
@@ -75,12 +66,6 @@ class TestJobListNames : public QObject
     QTreeWidget *list() const { return MainForm->InputListView; }
     int rows() const { return list()->topLevelItemCount(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    void addThroughOpenDialog(const QStringList &files)
-    {
-        TMainForm::OpenDialog1Hook = [files](QWidget *, const QStringList &, int) { return files; };
-        MainForm->Open1Click();
-    }
 
     // The one message of the last add.
     QString told() const { return m_messages.value(m_messages.size() - 1); }
@@ -167,7 +152,7 @@ private slots:
         const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
 
         TPipeGuard guard(m_pipes, std::chrono::seconds(20));
-        addThroughOpenDialog({path("pipe.wav"), path("folder.wav"), path("device.mp3"), path("gone.wav"),
+        AddThroughOpenDialog({path("pipe.wav"), path("folder.wav"), path("device.mp3"), path("gone.wav"),
                               path("good.wav")});
         QCOMPARE(rows(), 1);
         QCOMPARE(m_messages.size(), 1);
@@ -180,10 +165,10 @@ private slots:
             QVERIFY2(!tells(told(), name, missing), qPrintable(told()));
 
         // List names that are no list file: each told alone, as one message of its own add.
-        addThroughOpenDialog({path("pipe.lst")});
+        AddThroughOpenDialog({path("pipe.lst")});
         QCOMPARE(m_messages.size(), 2);
         QVERIFY2(tells(told(), path("pipe.lst"), notRegular), qPrintable(told()));
-        addThroughOpenDialog({path("folder.lst")});
+        AddThroughOpenDialog({path("folder.lst")});
         QCOMPARE(m_messages.size(), 3);
         QVERIFY2(tells(told(), path("folder.lst"), folder), qPrintable(told()));
         QVERIFY2(!guard.Blocked(), "the window waited on a named pipe");
@@ -216,7 +201,7 @@ private slots:
         listFile.close();
 
         TPipeGuard guard(m_pipes, std::chrono::seconds(20));
-        addThroughOpenDialog({path("mixed.lst")});
+        AddThroughOpenDialog({path("mixed.lst")});
         QVERIFY2(!guard.Blocked(), "the window waited on a named pipe");
         QCOMPARE(rows(), 2);
         QCOMPARE(list()->topLevelItem(0)->text(jcFilename), QStringLiteral("good.wav"));
@@ -238,7 +223,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             mux.write("\"" + QFile::encodeName(path("good.wav")) + "\"\r\n");
         mux.close();
-        addThroughOpenDialog({path("channels.mux")});
+        AddThroughOpenDialog({path("channels.mux")});
         QCOMPARE(rows(), 0);
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(tells(told(), path("folder.wav"), reasonOf(LanguageStrings.NameIsFolder)), qPrintable(told()));
@@ -315,7 +300,7 @@ private slots:
             f.write(c.content);
             names << f.fileName();
         }
-        addThroughOpenDialog(names);
+        AddThroughOpenDialog(names);
         QCOMPARE(rows(), 0);
         QCOMPARE(m_messages.size(), 1);
         for (const auto &c : cases)

@@ -17,6 +17,7 @@
 #include "ZolvaneApp.h"
 
 #include "BoundedChild.h"
+#include "FixtureFiles.h"
 #include "ModalAnswer.h"
 
 #include <QAction>
@@ -35,23 +36,6 @@ namespace {
 using BoundedChild::MiB;
 using BoundedChild::Say;
 using BoundedChild::WriteSparse;
-
-QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
-QByteArray ReadFixture(const QString &relative)
-{
-    QFile f(Fixture(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
 
 // An ID3v2.3 tag of `contentSize` bytes of frames: one picture frame that fills it.
 QByteArray ID3v2WithPicture(qint64 contentSize)

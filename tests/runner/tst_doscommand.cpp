@@ -1,14 +1,14 @@
 #include "ChildProcess.h"
 #include "ProcessMemory.h"
+#include "ProcessState.h"
 #include "QueuedCalls.h"
 #include "DosCommand.h"
+#include "RunnerChild.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
@@ -26,53 +26,6 @@
 #include <vector>
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_runner";
-        static char *argv[] = {name, nullptr};
-        m_app = new QCoreApplication(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Zolvane"));
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QCoreApplication *m_app = nullptr;
-};
-
-const auto *const g_qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// The command line of the helper program with the given steps, each quoted.
-QByteArray Child(const std::vector<const char *> &steps)
-{
-    QByteArray cmd = QByteArray("\"") + RUNNER_CHILD + "\"";
-    for (const char *s : steps)
-        cmd += QByteArray(" \"") + s + "\"";
-    return cmd;
-}
-
-// Runs the event loop (sleeping while it has nothing to do) until the condition holds or the
-// time is up.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    QEventLoop loop;
-    QTimer wake;
-    wake.setInterval(10);
-    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    wake.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        loop.exec();
-    }
-    return true;
-}
 
 struct Delivery {
     QByteArray Text;
@@ -167,29 +120,10 @@ public:
     QStringList Captions, Texts;
 };
 
-// Gone, or a zombie that nobody has reaped yet: either way it runs no more.
+// Gone, or a zombie that nobody has reaped yet: either way it runs no more. Waits for that.
 bool ProcessGone(pid_t pid)
 {
-    return WaitUntil(
-        [pid] {
-            if (::kill(pid, 0) != 0 && errno == ESRCH)
-                return true;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return true;
-            const QByteArray text = stat.readAll();
-            const qsizetype close = text.lastIndexOf(')');
-            return close >= 0 && text.mid(close + 2, 1) == "Z";
-        },
-        10000);
-}
-
-pid_t PidAfter(const QByteArray &marker, const QList<QByteArray> &texts)
-{
-    for (const QByteArray &t : texts)
-        if (t.startsWith(marker))
-            return pid_t(t.mid(marker.size()).toInt());
-    return -1;
+    return WaitUntil([pid] { return StateOf(pid) != TProcessState::Running; }, 10000);
 }
 
 } // namespace
@@ -220,7 +154,7 @@ TEST(DosCommand, SplitsTheOutputIntoLines)
 {
     struct Case {
         const char *name;
-        std::vector<const char *> steps;
+        std::vector<std::string> steps;
         std::vector<Delivery> deliveries;
         QList<QByteArray> outputLines;
     };
@@ -299,7 +233,7 @@ TEST(DosCommand, OutputWrittenJustBeforeTheExitComesBeforeTheEndNotice)
 // is an exit code like any other (the system keeps its low 8 bits).
 TEST(DosCommand, ReportsTheExitCode)
 {
-    const std::pair<std::vector<const char *>, quint32> cases[] = {
+    const std::pair<std::vector<std::string>, quint32> cases[] = {
         {{"x:0"}, 0},
         {{"x:1"}, 1},
         {{"w:bye\\n", "x:259"}, 259 & 0xFF},
@@ -350,7 +284,7 @@ TEST(DosCommand, StopEndsTheWholeProcessGroup)
 TEST(DosCommand, StopKillsWhatDoesNotEndWhenAsked)
 {
     struct Case {
-        std::vector<const char *> steps;
+        std::vector<std::string> steps;
         quint32 code;
     };
     const Case cases[] = {
@@ -470,13 +404,7 @@ TEST(DosCommand, AnEndlessLineIsHeldByItsNewestPart)
 // Whether a process still runs: not gone, and no zombie waiting to be reaped. Read at once.
 bool ProcessRuns(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    const QByteArray state = close >= 0 ? text.mid(close + 2, 1) : QByteArray();
-    return !state.isEmpty() && state != "Z" && state != "X";
+    return StateOf(pid) == TProcessState::Running;
 }
 
 // However a run ends, what its child started in the background is gone by its end notice, so
@@ -485,7 +413,7 @@ TEST(DosCommand, NothingTheChildStartedOutlivesItsRun)
 {
     struct Case {
         const char *name;
-        std::vector<const char *> steps;
+        std::vector<std::string> steps;
         qint32 maxTimeAfterBeginning;
         quint8 endStatus;
         quint32 code;
@@ -548,15 +476,12 @@ TEST(DosCommand, AnUnfinishedLineIsDeliveredOnceMoreWhenTheRunIsEnded)
 // over once more, whenever the stop comes.
 TEST(DosCommand, AStopWhileTheChildKeepsWritingEndsWithTheLineShownLast)
 {
-    std::vector<std::string> storage{"w:50%"};
+    std::vector<std::string> steps{"w:50%"};
     for (int i = 0; i < 2000; ++i) {
-        storage.push_back("w:.");
-        storage.push_back("s:1");
+        steps.push_back("w:.");
+        steps.push_back("s:1");
     }
-    storage.push_back("h");
-    std::vector<const char *> steps;
-    for (const std::string &s : storage)
-        steps.push_back(s.c_str());
+    steps.push_back("h");
     for (int delayMs = 0; delayMs < 40; delayMs += 3) {
         SCOPED_TRACE(delayMs);
         Recorder r;

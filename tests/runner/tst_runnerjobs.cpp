@@ -5,20 +5,16 @@
 #include "DosCommand.h"
 #include "ProcessMemory.h"
 #include "ProcessState.h"
+#include "RunnerChild.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,51 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_runner_jobs";
-        static char *argv[] = {name, nullptr};
-        m_app = new QCoreApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QCoreApplication *m_app = nullptr;
-};
-
-const auto *const g_qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// The command line of the helper program with the given steps, each quoted.
-QByteArray Child(const std::vector<std::string> &steps)
-{
-    QByteArray cmd = QByteArray("\"") + RUNNER_CHILD + "\"";
-    for (const std::string &s : steps)
-        cmd += QByteArray(" \"") + s.c_str() + "\"";
-    return cmd;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    QEventLoop loop;
-    QTimer wake;
-    wake.setInterval(10);
-    QObject::connect(&wake, &QTimer::timeout, &loop, &QEventLoop::quit);
-    wake.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        loop.exec();
-    }
-    return true;
-}
 
 // Runs a command line to its end notice.
 bool RunToTheEnd(TDosCommand &cmd, const QByteArray &commandLine, int timeoutMs = 60000)
@@ -83,14 +34,6 @@ bool RunToTheEnd(TDosCommand &cmd, const QByteArray &commandLine, int timeoutMs 
     const bool ended = WaitUntil([&] { return notices > 0; }, timeoutMs);
     cmd.OnTerminated = nullptr;
     return ended;
-}
-
-pid_t PidAfter(const QByteArray &marker, const QList<QByteArray> &texts)
-{
-    for (const QByteArray &t : texts)
-        if (t.startsWith(marker))
-            return pid_t(t.mid(marker.size()).toInt());
-    return -1;
 }
 
 } // namespace

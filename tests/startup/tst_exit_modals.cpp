@@ -15,13 +15,9 @@
 #include <QtWidgets>
 
 #include "SessionExit.h"
+#include "WindowSetUp.h"
 
 namespace {
-
-QString SettingsPath()
-{
-    return ProgramFolder() + QStringLiteral("Zolvane.ini");
-}
 
 const QString kTranscoder = QStringLiteral(ZOLVANE_TRANSCODER_DIR "/Kandrum.exe");
 
@@ -88,9 +84,7 @@ private:
 // showing runs the start-up.
 void StartSession()
 {
-    InitZolvaneProcess();
-    CreateZolvaneWindows();
-    MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
+    WindowSetUp::CreateWindowsFromTheSettingsFile();
     MainForm->show();
 }
 
@@ -133,7 +127,7 @@ private slots:
     }
     void init()
     {
-        QFile::remove(SettingsPath());
+        QFile::remove(WindowSetUp::SettingsFile());
         TMainForm::MessageHook = nullptr;
         QVERIFY2(!QuitIsPending(), "an earlier test left a request to end an event loop");
     }
@@ -156,7 +150,7 @@ private slots:
         ModalWatcher watcher;
         const QStringList menuItems{"exe", "AdvSettings", "About1", "MiCreateLstFile", "MiCreatemuxFile", "exe"};
         for (int session = 0; session < 3; ++session) {
-            QFile::remove(SettingsPath());
+            QFile::remove(WindowSetUp::SettingsFile());
             watcher.answered.clear();
             StartSession();
             QCOMPARE(watcher.names(), QStringList{QStringLiteral("ExeBrowse")});
@@ -180,7 +174,7 @@ private slots:
             DestroyZolvaneWindows();
             QCOMPARE(QApplication::activeModalWidget(), nullptr);
             QVERIFY(!QuitIsPending());
-            QCOMPARE(TIniFile(SettingsPath()).ReadString(QStringLiteral("Zolvane"), QStringLiteral("Kandrum_path"), {}),
+            QCOMPARE(TIniFile(WindowSetUp::SettingsFile()).ReadString(QStringLiteral("Zolvane"), QStringLiteral("Kandrum_path"), {}),
                      kTranscoder);
         }
     }
@@ -198,7 +192,7 @@ private slots:
     void settingsRefusedAtExitAreToldOnceTheWindowsAreGone()
     {
         QFETCH(bool, closeButton);
-        QFile stored(SettingsPath());
+        QFile stored(WindowSetUp::SettingsFile());
         QVERIFY(stored.open(QIODevice::WriteOnly));
         stored.write("[Zolvane]\r\nKandrum_path=" + kTranscoder.toLocal8Bit() + "\r\n");
         stored.close();
@@ -224,7 +218,7 @@ private slots:
         guard.stop();
         const QString told = LanguageStrings.SettingsValueLineBreak.isEmpty()
             ? QString()
-            : LanguageStrings.SettingsValueLineBreak.arg(SettingsPath(), QStringLiteral("delay"),
+            : LanguageStrings.SettingsValueLineBreak.arg(WindowSetUp::SettingsFile(), QStringLiteral("delay"),
                                                           QStringLiteral("Zolvane"));
         QCOMPARE(watcher.answered.size(), 1);
         const Answered box = watcher.answered.first();
@@ -237,7 +231,7 @@ private slots:
         QCOMPARE(box.reportRows, -1);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(MainForm == nullptr && ExeBrowse == nullptr);
-        const TIniFile ini(SettingsPath());
+        const TIniFile ini(WindowSetUp::SettingsFile());
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("Kandrum_path"), {}), kTranscoder);
         QCOMPARE(ini.ReadString(QStringLiteral("Zolvane"), QStringLiteral("delay"), QStringLiteral("absent")),
                  QStringLiteral("absent"));

@@ -22,27 +22,7 @@ UNPRIVILEGED=65534
 source "$(dirname "$0")/../support/desktop.sh"
 desktop_require_tools xdotool wmctrl xwininfo
 
-WORK=$(mktemp -d)
-APP_PID=
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-  desktop_cleanup
-  wait 2>/dev/null
-  chmod -R u+w "$WORK" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# The program in a folder of its own (the settings file lies beside the executable).
-FOLDER="$WORK/install"
-mkdir -p "$FOLDER" "$WORK/home"
-cp "$PROGRAM" "$FOLDER/zolvane"
+install_program "$PROGRAM"
 RUN_AS=()
 if [ "$(id -u)" -eq 0 ]; then
   RUN_AS=(setpriv "--reuid=$UNPRIVILEGED" "--regid=$UNPRIVILEGED" --clear-groups)
@@ -51,16 +31,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 
 START_DIR="$WORK/home"
-start_program() {
-  (cd "$START_DIR" && HOME="$WORK/home" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=xcb \
-    exec "${RUN_AS[@]}" "$FOLDER/zolvane" >"$WORK/program.log" 2>&1) &
-  APP_PID=$!
-}
-
-# The main window: the program's largest top-level window named "Zolvane".
-main_window() {
-  wmctrl -lG | awk '$8 == "Zolvane" && $5 > 600 { print $1; exit }'
-}
+start_program() { start_program_in "$START_DIR" "${RUN_AS[@]}"; }
 
 # "X Y W H": the frame's place and the size of the window within it.
 frame_of() {
@@ -111,7 +82,7 @@ wait_for_exit() {
 
 quit_by_menu() {
   local id=$1
-  timeout 5 xdotool windowactivate --sync "$id" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$id"
+  activate "$id"
   xdotool key --clearmodifiers alt+f
   sleep 0.3
   # "Quit" is the last item of the File menu.
@@ -158,14 +129,8 @@ for run in 1 2 3 4 5; do
   if [ -z "$notice" ]; then
     fail "run $run: no notice of the missing language file came up"
   else
-    # _NET_CLIENT_LIST_STACKING lists the windows from the bottom up.
-    at=0 notice_at=0 main_at=0
-    for wid in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# *//p' | tr ',' ' '); do
-      at=$((at + 1))
-      [ $((wid)) -eq $((notice)) ] && notice_at=$at
-      [ $((wid)) -eq $((id)) ] && main_at=$at
-    done
-    [ "$notice_at" -gt "$main_at" ] || fail "run $run: the language file's notice is hidden under the main window"
+    [ "$(stack_place "$notice")" -gt "$(stack_place "$id")" ] ||
+      fail "run $run: the language file's notice is hidden under the main window"
   fi
   [ "$fw $fh" = "900 600" ] || fail "run $run: the window is ${fw}x$fh, left at 900x600"
   # The user moves the frame elsewhere.
@@ -208,7 +173,7 @@ START_DIR=$TRANSCODER_DIR
 start_program
 if wait_for 100 bash -c 'wmctrl -l | grep -q "Executable Settings"'; then
   dialog=$(wmctrl -l | awk '/Executable Settings/ { print $1; exit }')
-  timeout 5 xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || timeout 5 xdotool windowfocus --sync "$dialog"
+  activate "$dialog"
   xdotool key Return
 else
   fail "first start: the tool-path dialog did not come up"
@@ -232,9 +197,4 @@ else
   cat "$WORK/program.log"
 fi
 
-if [ "$failures" -eq 0 ]; then
-  echo "window place: 1 passed, 0 failed"
-  exit 0
-fi
-echo "window place: 0 passed, 1 failed"
-exit 1
+desktop_finish "window place"

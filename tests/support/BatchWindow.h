@@ -4,8 +4,10 @@
 // files added through the job list's own dialog, a batch run to its end, and the window put back
 // between tests. A test class derives from QObject first and from BatchWindowTest second.
 
+#include "FixtureFiles.h"
 #include "JobRow.h"
 #include "LanguageStrings.h"
+#include "MPEGaudio.h"
 #include "UExeBrowser.h"
 #include "UMain.h"
 #include "UProgress.h"
@@ -16,22 +18,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-// A file of the test fixtures, by its path below the fixtures folder.
-inline QString Fixture(const QString &relative)
-{
-    return QStringLiteral(ZOLVANE_FIXTURES_DIR "/") + relative;
-}
-
 // The build's transcoder.
 inline QString Transcoder()
 {
     return QStringLiteral(ZOLVANE_TRANSCODER_DIR "/Kandrum.exe");
+}
+
+// Seconds of a valid MPEG audio file, -1 otherwise.
+inline double Mp3Seconds(const QString &path)
+{
+    TMPEGaudio mp3;
+    return mp3.ReadFromFile(QFile::encodeName(path).toStdString()) && mp3.Valid() ? mp3.Duration() : -1.0;
 }
 
 // Every message text its own key, so that each row of the batch log shows which message it is.
@@ -64,6 +68,15 @@ protected:
         QVERIFY(m_cwd.isValid());
         QDir::setCurrent(m_cwd.path());
         qputenv("ZOLVANE_PROGRAM_FILES", QByteArray(ZOLVANE_BIN_DIR "/programfiles/"));
+    }
+
+    // The main window shown at a size that shows every control, every message text its own key.
+    void showTheWindow()
+    {
+        form()->resize(1000, 700);
+        form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form()));
+        UseKeysAsTexts();
     }
 
     // A fresh folder for the test's inputs and outputs, with copies of the files named (below the
@@ -120,6 +133,42 @@ protected:
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         edKandrum()->setText(path);
         return path;
+    }
+
+    // A path in the test's job folder.
+    QString job(const QString &name) const { return m_jobs->filePath(name); }
+
+    // Starts the batch with its button and waits for its end, which must be "Done" with no
+    // message among `messages` (those the test's message hook gathered).
+    void runToTheEnd(const QStringList &messages)
+    {
+        QTest::mouseClick(form()->bbStartProcess, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form()->BatchRunning(), 60000);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
+        QCOMPARE(hint(), QStringLiteral("Done"));
+    }
+
+    // A transcoder folder of its own in the job folder: a shell script named Kandrum.exe with
+    // `body`, which finds the output after "-output" in $out, and every helper file the batch
+    // start looks for beside it (links to the build's); the script's path, empty when it cannot
+    // be written. The caller makes it the transcoder.
+    QString transcoderWithHelpers(const QByteArray &body)
+    {
+        const QString folder = job(QStringLiteral("transcoder"));
+        if (!QDir().mkpath(folder))
+            return QString();
+        const QDir build(QStringLiteral(ZOLVANE_TRANSCODER_DIR));
+        for (const QString &helper : build.entryList(QDir::Files)) {
+            if (helper != QLatin1String("Kandrum.exe"))
+                QFile::link(build.filePath(helper), folder + QLatin1Char('/') + helper);
+        }
+        const QString script = folder + QStringLiteral("/Kandrum.exe");
+        if (!WriteFile(script, "#!/bin/sh\n"
+                               "for a; do [ \"$prev\" = -output ] && out=$a; prev=$a; done\n"
+                               + body))
+            return QString();
+        QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+        return script;
     }
 
     // The Events texts of the batch log, top to bottom.

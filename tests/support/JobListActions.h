@@ -5,13 +5,23 @@
 
 #include "JobRow.h"
 #include "ToneWav.h"
+#include "UMain.h"
 
 #include <QAbstractButton>
 #include <QFile>
 #include <QHeaderView>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+// The files chosen in the job list's open dialog (File > Add Files). The dialog stays answered
+// with them until the hook is set anew or cleared.
+inline void AddThroughOpenDialog(const QStringList &files)
+{
+    TMainForm::OpenDialog1Hook = [files](QWidget *, const QStringList &, int) { return files; };
+    MainForm->Open1Click();
+}
 
 // A click as the user makes it, on the name of a row of the job list.
 inline void ClickJobRow(QTreeWidget *list, int i)

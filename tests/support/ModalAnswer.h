@@ -79,6 +79,17 @@ inline ModalAnswer *ChooseFile(const QString &path)
     return new ModalAnswer([path](QWidget *w) { TypeFileName(w, path); });
 }
 
+// Opens `folder` in the file dialog, types `name` into its name field and accepts it.
+inline ModalAnswer *ChooseFileIn(const QString &folder, const QString &name)
+{
+    return new ModalAnswer([folder, name](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        QVERIFY(dialog);
+        dialog->setDirectory(folder);
+        TypeFileName(dialog, name);
+    });
+}
+
 inline ModalAnswer *CancelFileDialog()
 {
     return new ModalAnswer([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });

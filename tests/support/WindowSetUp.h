@@ -36,19 +36,32 @@ inline bool UseOffscreenScreen(const QTemporaryDir &folder, const char *name, in
     return true;
 }
 
+// The settings file beside the program.
+inline QString SettingsFile()
+{
+    return ProgramFolder() + QStringLiteral("Zolvane.ini");
+}
+
+// The windows made as the program makes them, from the settings file that is there, with the
+// build's language folder.
+inline void CreateWindowsFromTheSettingsFile()
+{
+    InitZolvaneProcess();
+    CreateZolvaneWindows();
+    MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
+}
+
 // The windows made as the program makes them, with the build's transcoder in the settings file
 // (which keeps the first showing from asking for one) and the build's language folder.
 // Returns false when the settings file cannot be written.
 inline bool CreateWindowsWithTheBuildsTranscoder()
 {
-    QFile settings(ProgramFolder() + QStringLiteral("Zolvane.ini"));
+    QFile settings(SettingsFile());
     if (!settings.open(QIODevice::WriteOnly))
         return false;
     settings.write("[Zolvane]\r\nKandrum_path=" ZOLVANE_TRANSCODER_DIR "/Kandrum.exe\r\n");
     settings.close();
-    InitZolvaneProcess();
-    CreateZolvaneWindows();
-    MainForm->LanguageFolder = QByteArrayLiteral(ZOLVANE_BIN_DIR "/lang/");
+    CreateWindowsFromTheSettingsFile();
     return true;
 }
 
@@ -56,7 +69,7 @@ inline bool CreateWindowsWithTheBuildsTranscoder()
 inline void DestroyWindowsAndSettings()
 {
     DestroyZolvaneWindows();
-    QFile::remove(ProgramFolder() + QStringLiteral("Zolvane.ini"));
+    QFile::remove(SettingsFile());
 }
 
 // A data row per language, named after it, with the object name of its Language menu item in

@@ -3,9 +3,13 @@
 #
 #   source desktop.sh
 #   desktop_require_tools xdotool wmctrl ...   # exits 77 (skipped) when a tool is not installed
+#   install_program "$PROGRAM"                 # the program copied to $FOLDER, a home in $WORK
 #   desktop_start 1024x768x24                  # DISPLAY is set; exits 1 when it does not come up
-#   ...
-#   desktop_stop                               # also run by desktop_start and at exit
+#   start_program_in "$WORK/home"              # APP_PID is set
+#   ... fail "what went wrong" ...
+#   desktop_finish "what was tested"           # exits 0 when nothing failed, else 1
+#
+# At exit the program, the desktop and the work folder $WORK go, however the script ends.
 #
 # Every tool named here is installed by scripts/install-deps.sh: once they are there, a desktop
 # that does not come up is a failure of the test, never a skip.
@@ -105,4 +109,91 @@ desktop_stop() {
 desktop_cleanup() {
   desktop_stop
   rm -rf "$DESKTOP_DIR"
+}
+
+# ---- What the test scripts share -----------------------------------------------------------
+
+# The test's own work folder, and the program's process while it runs.
+WORK=$(mktemp -d)
+APP_PID=
+
+desktop_exit() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  desktop_cleanup
+  wait 2>/dev/null
+  # A run as another user may have left folders this one may not write into.
+  chmod -R u+w "$WORK" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap desktop_exit EXIT
+
+# A failed check: said, counted, and the script goes on.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Ends the script with the outcome of the test named $1: passed when no check failed.
+desktop_finish() {
+  if [ "$failures" -eq 0 ]; then
+    echo "$1: 1 passed, 0 failed"
+    exit 0
+  fi
+  echo "$1: 0 passed, 1 failed"
+  exit 1
+}
+
+# The program $1 in a folder of its own, $FOLDER (the settings file lies beside the executable),
+# and a home folder for it in $WORK.
+install_program() {
+  FOLDER="$WORK/install"
+  mkdir -p "$FOLDER" "$WORK/home"
+  cp "$1" "$FOLDER/zolvane"
+}
+
+# Starts the installed program on the desktop from the folder $1, its output in
+# $WORK/program.log; what follows the folder goes before the program (setpriv and its options).
+# Sets APP_PID.
+start_program_in() {
+  local dir=$1
+  shift
+  (cd "$dir" && HOME="$WORK/home" XDG_RUNTIME_DIR= QT_QPA_PLATFORM=xcb \
+    exec "$@" "$FOLDER/zolvane" >"$WORK/program.log" 2>&1) &
+  APP_PID=$!
+}
+
+# The main window: the program's largest top-level window named "Zolvane"; nothing while there
+# is none.
+main_window() {
+  wmctrl -lG | awk '$8 == "Zolvane" && $5 > 600 { print $1; exit }'
+}
+main_window_shown() { [ -n "$(main_window)" ]; }
+
+# The window ids of the stacking order, from the bottom up, as numbers (so that 0x0040000a and
+# 0x40000a are one window).
+stacking() {
+  local wid
+  for wid in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# *//p' | tr ',' ' '); do
+    echo $((wid))
+  done
+}
+
+# The place of window $1 in the stacking order, counted from the bottom; 0 when it is not there.
+stack_place() {
+  local at=0 wid
+  for wid in $(stacking); do
+    at=$((at + 1))
+    [ "$wid" -eq $(($1)) ] && { echo "$at"; return; }
+  done
+  echo 0
+}
+
+# Whether window $1 has the input.
+active_is() { [ "$(($(xdotool getactivewindow 2>/dev/null || echo 0)))" -eq $(($1)) ]; }
+
+# Activates window $1 and waits until it has the input.
+activate() {
+  timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" >/dev/null 2>&1
+  wait_for 50 active_is "$1"
 }
