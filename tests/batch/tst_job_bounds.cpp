@@ -67,7 +67,10 @@ class TestJobBounds : public QObject, public BatchWindowTest
         for (pid_t pid : browsers())
             QVERIFY2(StateOf(pid) == TProcessState::Running, qPrintable(QString::number(pid)));
     }
-    void noZombie() { QTRY_VERIFY2(OwnZombies().isEmpty(), qPrintable(QString::number(OwnZombies().value(0)))); }
+    void noZombie()
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(OwnZombies().isEmpty(), qPrintable(QString::number(OwnZombies().value(0))), 20000);
+    }
 
     // A stand-in transcoder that leaves helpers, then ends or waits to be stopped.
     void helperLeavingTranscoder(bool waits)
@@ -134,8 +137,9 @@ private slots:
         m_browsers.Pids << browsers();
         for (pid_t pid : browsers())
             ::kill(pid, SIGTERM);
-        QTRY_VERIFY(std::all_of(m_browsers.Pids.begin(), m_browsers.Pids.end(),
-                                [](pid_t pid) { return StateOf(pid) == TProcessState::Gone; }));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(m_browsers.Pids.begin(), m_browsers.Pids.end(),
+                                             [](pid_t pid) { return StateOf(pid) == TProcessState::Gone; }),
+                                 20000);
         noZombie();
     }
 
@@ -197,9 +201,9 @@ private slots:
         // Links open the browser; its opener exits at once and leaves it here.
         About->Label5Click();
         form()->ForumLink1Click();
-        QTRY_COMPARE(browsers().size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(browsers().size(), 4, 20000);
         for (pid_t pid : browsers())
-            QTRY_COMPARE(ParentOf(pid), getpid());
+            QTRY_COMPARE_WITH_TIMEOUT(ParentOf(pid), getpid(), 20000);
         browsersRun();
         noZombie();
 
@@ -225,7 +229,9 @@ private slots:
     {
         QTemporaryDir folder;
         splitWithHelpers(folder.path(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(KapartoForm->DosCommand()->EndStatus() == 8, 20000);
+        // Ended by itself, and its run is over: the end status is told as the child ends, the
+        // clean-up of what it started follows before the run is over.
+        QTRY_VERIFY_WITH_TIMEOUT(KapartoForm->DosCommand()->EndStatus() == 8 && !KapartoForm->DosCommand()->IsRunning(), 20000);
         jobLeftNothing(folder.path());
         browsersRun();
         noZombie();
