@@ -4,6 +4,7 @@
 // memory (the time is the benchmark's: bench/settings).
 #include "IniFile.h"
 
+#include "FileMark.h"
 #include "ProcessMemory.h"
 
 #include <QFile>
@@ -23,30 +24,6 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-// What shows that a file was left alone: its inode, size, change time and first bytes.
-struct FileMark {
-    ino_t inode = 0;
-    qint64 size = -1;
-    qint64 changedNs = -1;
-    QByteArray head;
-    bool operator==(const FileMark &) const = default;
-};
-
-FileMark MarkOf(const QString &path)
-{
-    FileMark mark;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return mark;
-    mark.inode = st.st_ino;
-    mark.size = st.st_size;
-    mark.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        mark.head = f.read(4096);
-    return mark;
-}
 
 class IniFileBounds : public ::testing::Test
 {

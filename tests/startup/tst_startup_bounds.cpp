@@ -19,6 +19,7 @@
 #include "ZolvaneApp.h"
 
 #include "BoundedChild.h"
+#include "FileMark.h"
 #include "ModalAnswer.h"
 
 #include <QAction>
@@ -57,32 +58,6 @@ QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// What shows that a file was left alone: its inode, size, change time and first bytes.
-struct FileMark {
-    bool exists = false;
-    ino_t inode = 0;
-    qint64 size = -1;
-    qint64 changedNs = -1;
-    QByteArray head;
-    bool operator==(const FileMark &) const = default;
-};
-
-FileMark MarkOf(const QString &path)
-{
-    FileMark mark;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return mark;
-    mark.exists = true;
-    mark.inode = st.st_ino;
-    mark.size = st.st_size;
-    mark.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        mark.head = f.read(4096);
-    return mark;
 }
 
 // True when every line of `before` stands in `after`, in the same order (the program only adds
