@@ -38,6 +38,11 @@ QString LowerFileExt(const QString &path)
     return ExtractFileExt(path).toLower();
 }
 
+QString ChangeFileExt(const QString &path, const QString &extension)
+{
+    return path.chopped(ExtractFileExt(path).size()) + extension;
+}
+
 QString FindFileIgnoringCase(const QString &folder, const QString &name)
 {
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);

@@ -19,6 +19,9 @@ QString FileNamePart(const QString &path);
 QString ExtractFileExt(const QString &path);
 // The same in lower case (".MP3" -> ".mp3").
 QString LowerFileExt(const QString &path);
+// The path with its extension replaced by `extension`, or with `extension` appended when it has
+// none.
+QString ChangeFileExt(const QString &path, const QString &extension);
 
 // Looks for a file in `folder` whose name equals `name` without regard to case (file systems here
 // are case-sensitive, names the program looks for are not). Returns the name as it is on disk, or

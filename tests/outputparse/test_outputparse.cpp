@@ -131,6 +131,15 @@ TEST(OutputParse, TypeOfAJobIsItsLastExtension)
         EXPECT_EQ(JobFileType(Q(c.name)), Q(c.type));
         EXPECT_EQ(BarScaleOfJob(Q(c.name)), c.scale);
     }
+    // The same extension is the one a new one replaces.
+    const std::pair<const char *, const char *> renamed[] = {
+        {"Vol. 2 - Intro.mp3", "Vol. 2 - Intro.log"},
+        {"a.b.ac3", "a.b.log"},
+        {"/music/v1.0/noext", "/music/v1.0/noext.log"},
+        {"trailing.", "trailing.log"},
+    };
+    for (const auto &[name, withLog] : renamed)
+        EXPECT_EQ(ChangeFileExt(Q(name), QStringLiteral(".log")), Q(withLog)) << name;
 }
 
 TEST(OutputParse, PercentLabels)

@@ -24,11 +24,6 @@
 
 namespace {
 
-qsizetype FileNameStart(const QString &path)
-{
-    return path.lastIndexOf(QLatin1Char('/')) + 1;
-}
-
 QString Text(const std::string &s)
 {
     return QString::fromLocal8Bit(s.data(), qsizetype(s.size()));
@@ -41,15 +36,6 @@ QString RatePieces(long long bitRate, long long sampleRate)
 }
 
 } // namespace
-
-// ---- Paths -----------------------------------------------------------------------------------
-
-QString ChangeFileExt(const QString &path, const QString &extension)
-{
-    const qsizetype start = FileNameStart(path);
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot >= start ? path.left(dot) : path) + extension;
-}
 
 // ---- Which probe takes a file ----------------------------------------------------------------
 

@@ -26,12 +26,6 @@ class TWAVfile;
 // into its row, the output names by encoder page and engine, the delay read from a file name,
 // the dequoting of list-file lines and the file-dialog filters.
 
-// ---- Paths -----------------------------------------------------------------------------------
-
-// The path with its extension replaced by `extension`, or with `extension` appended when it has
-// none.
-QString ChangeFileExt(const QString &path, const QString &extension);
-
 // ---- Which probe takes a file ----------------------------------------------------------------
 
 enum class ProbeKind { None, AC3, DTS, MPEG, Vorbis, WAV, AVI };

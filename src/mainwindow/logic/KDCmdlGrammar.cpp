@@ -12,18 +12,10 @@ QString num(int v)
     return QLocale::c().toString(v);
 }
 
-// The name with its extension replaced by ext (appended when it has none).
-QString changeExtension(const QString &name, const QString &ext)
-{
-    const QString old = ExtractFileExt(name);
-    return name.left(name.size() - old.size()) + ext;
-}
-
 // The name with its extension lower-cased and the rest unchanged.
 QString lowerExtension(const QString &name)
 {
-    const QString ext = ExtractFileExt(name);
-    return name.left(name.size() - ext.size()) + ext.toLower();
+    return ChangeFileExt(name, LowerFileExt(name));
 }
 
 // Text that stands between double quotes on the command line. The command is split by the
@@ -83,7 +75,7 @@ QByteArray coreBlock(const KDCmdlSnapshot &s, const QByteArray &modeArg)
     const QByteArray input = quoted((r.InputPath + r.Filename).toLocal8Bit());
     const QByteArray output = quoted((r.OutputPath + r.OutputFilename).toLocal8Bit());
     const QByteArray log = quoted(
-        (r.OutputPath + changeExtension(r.OutputFilename, QStringLiteral(".log"))).toLocal8Bit());
+        (r.OutputPath + ChangeFileExt(r.OutputFilename, QStringLiteral(".log"))).toLocal8Bit());
     return " -core( -input " + input + " -output " + output + " " + modeArg + coreTail(s, log);
 }
 
