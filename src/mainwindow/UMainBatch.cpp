@@ -359,10 +359,9 @@ void TMainForm::LaunchNextFile()
     row->setSelected(true);
 
     const QString filename = row->text(jcFilename);
-    const QString ext = LowerFileExt(filename);
     // A list row's job runs with the gain mode, a mux row's without (the builder applies it to
     // the row's command): the box keeps the user's choice for the rows after it.
-    if (ext == QLatin1String(".lst") || ext == QLatin1String(".mux")) {
+    if (IsListOrMuxRow(row)) {
         // The file is read again only to measure the job: rows that reading it would add to the
         // running batch are taken out again.
         ListDuration = 0.0;
