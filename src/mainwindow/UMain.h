@@ -385,6 +385,11 @@ private:
     void TellNameNotAdded(const QString &FileName, NameVerdict verdict, int error);
     // The same for a file that could not be opened for reading.
     void TellNotOpened(const QString &FileName, const TReadOpenResult &opened);
+    // Whether a probe of `kind` ("AC3", "MPEG", ...) took the file: its reader read it (`read`)
+    // and found audio of that kind in it (`valid`). Otherwise why is told (TellUnprobed,
+    // TellNoAudio) and it gives false.
+    bool ProbeTook(const QString &FileName, const char *kind, bool read, bool valid,
+                   const QString &readerError = QString());
     // After a probe whose reader gave up on the file: a file that cannot be opened is told why
     // (missing, no regular file, refused); one that opens is told as holding no audio of the
     // probe's kind (TellNoAudio), or with the reader's own error when reading it failed

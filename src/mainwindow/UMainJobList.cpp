@@ -340,6 +340,20 @@ void TMainForm::TellNoAudio(const QString &FileName, const char *kind)
         ShowMessage(LanguageStrings.FileHoldsNoAudio.arg(ShownName(FileName), QLatin1String(kind)), false);
 }
 
+bool TMainForm::ProbeTook(const QString &FileName, const char *kind, bool read, bool valid,
+                          const QString &readerError)
+{
+    if (!read) {
+        TellUnprobed(FileName, kind, readerError);
+        return false;
+    }
+    if (!valid) {
+        TellNoAudio(FileName, kind);
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::TellUnprobed(const QString &FileName, const char *kind, const QString &readerError)
 {
     TAudioFileStream file;
@@ -513,14 +527,9 @@ bool ReadCatching(Read read, QString &error)
 void TMainForm::AddAC3(const QString &FileName)
 {
     QString error;
-    if (!ReadCatching([&] { return AC3file->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, "AC3", error);
+    const bool read = ReadCatching([&] { return AC3file->ReadFromFile(LocalPath(FileName)); }, error);
+    if (!ProbeTook(FileName, "AC3", read, AC3file->Valid(), error))
         return;
-    }
-    if (!AC3file->Valid()) {
-        TellNoAudio(FileName, "AC3");
-        return;
-    }
     const ProbeText t = AC3ProbeText(*AC3file);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -529,14 +538,9 @@ void TMainForm::AddAC3(const QString &FileName)
 void TMainForm::AddDTS(const QString &FileName)
 {
     QString error;
-    if (!ReadCatching([&] { return DTSfile->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, "DTS", error);
+    const bool read = ReadCatching([&] { return DTSfile->ReadFromFile(LocalPath(FileName)); }, error);
+    if (!ProbeTook(FileName, "DTS", read, DTSfile->Valid(), error))
         return;
-    }
-    if (!DTSfile->Valid()) {
-        TellNoAudio(FileName, "DTS");
-        return;
-    }
     const ProbeText t = DTSProbeText(*DTSfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -544,14 +548,9 @@ void TMainForm::AddDTS(const QString &FileName)
 
 void TMainForm::AddMp3(const QString &FileName)
 {
-    if (!MPEGfile->ReadFromFile(LocalPath(FileName))) {
-        TellUnprobed(FileName, "MPEG");
+    const bool read = MPEGfile->ReadFromFile(LocalPath(FileName));
+    if (!ProbeTook(FileName, "MPEG", read, MPEGfile->Valid()))
         return;
-    }
-    if (!MPEGfile->Valid()) {
-        TellNoAudio(FileName, "MPEG");
-        return;
-    }
     const ProbeText t = MPEGProbeText(*MPEGfile, LowerFileExt(FileName));
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -560,14 +559,9 @@ void TMainForm::AddMp3(const QString &FileName)
 void TMainForm::AddVorbis(const QString &FileName)
 {
     QString error;
-    if (!ReadCatching([&] { return OggVorbisfile->ReadFromFile(LocalPath(FileName)); }, error)) {
-        TellUnprobed(FileName, "Ogg Vorbis", error);
+    const bool read = ReadCatching([&] { return OggVorbisfile->ReadFromFile(LocalPath(FileName)); }, error);
+    if (!ProbeTook(FileName, "Ogg Vorbis", read, OggVorbisfile->Valid(), error))
         return;
-    }
-    if (!OggVorbisfile->Valid()) {
-        TellNoAudio(FileName, "Ogg Vorbis");
-        return;
-    }
     const ProbeText t = VorbisProbeText(*OggVorbisfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -575,14 +569,9 @@ void TMainForm::AddVorbis(const QString &FileName)
 
 void TMainForm::AddWav(const QString &FileName)
 {
-    if (!WAVfile->ReadFromFile(LocalPath(FileName))) {
-        TellUnprobed(FileName, "WAV");
+    const bool read = WAVfile->ReadFromFile(LocalPath(FileName));
+    if (!ProbeTook(FileName, "WAV", read, WAVfile->Valid()))
         return;
-    }
-    if (!WAVfile->Valid()) {
-        TellNoAudio(FileName, "WAV");
-        return;
-    }
     const ProbeText t = WAVProbeText(*WAVfile);
     AddJobRow(FileName, t.DescriptionHead + SecondsToTimeText(RoundedSeconds(t.Seconds)), t.Seconds);
     SetTempoControlsEnabled(t.TempoEnabled);
@@ -739,14 +728,9 @@ void TMainForm::OpenKDTFile(const QByteArray &FileName)
         TellNameNotAdded(channel, NameVerdict::NotText, 0);
         return;
     }
-    if (!WAVfile->ReadFromFile(LocalPath(channel))) {
-        TellUnprobed(channel, "WAV");
+    const bool read = WAVfile->ReadFromFile(LocalPath(channel));
+    if (!ProbeTook(channel, "WAV", read, WAVfile->Valid()))
         return;
-    }
-    if (!WAVfile->Valid()) {
-        TellNoAudio(channel, "WAV");
-        return;
-    }
     const ProbeText t = MuxProbeText(*WAVfile);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (int i = 0; i < InputListView->topLevelItemCount(); ++i) {
