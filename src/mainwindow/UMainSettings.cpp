@@ -33,6 +33,7 @@
 #include <QTabWidget>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -59,19 +60,24 @@ public:
         return m_ini.ReadString(m_section, QString::fromLatin1(key), defaultValue);
     }
 
-    // 0 turns the box off, 1 on; any other value leaves it as it is.
-    void Box(const char *key, int defaultValue, QAbstractButton *box) const
+    // A box's value: 0 is off, 1 on; any other value is none (the box stays as it is).
+    std::optional<bool> BoxValue(const char *key, int defaultValue) const
     {
         const int value = Integer(key, defaultValue);
         if (value == 0 || value == 1)
-            box->setChecked(value == 1);
+            return value == 1;
+        return std::nullopt;
+    }
+    void Box(const char *key, int defaultValue, QAbstractButton *box) const
+    {
+        if (const std::optional<bool> on = BoxValue(key, defaultValue))
+            box->setChecked(*on);
     }
     // The same rule for a control's enabled state.
     void EnabledBox(const char *key, int defaultValue, QWidget *control) const
     {
-        const int value = Integer(key, defaultValue);
-        if (value == 0 || value == 1)
-            control->setEnabled(value == 1);
+        if (const std::optional<bool> on = BoxValue(key, defaultValue))
+            control->setEnabled(*on);
     }
     // Each listed value ticks its radio button; any other value leaves the radios as they are.
     // Returns the value read.
@@ -440,8 +446,8 @@ void TMainForm::LoadSettings(const TIniFile &settings)
     r.Box("boost_check", 0, chBoost);
     r.Index("boost", cbBoost);
     // The stored gain choice is the user's, whatever row the box shows.
-    if (const int value = r.Integer("gain_check", 0); value == 0 || value == 1)
-        ChooseGain(value == 1);
+    if (const std::optional<bool> on = r.BoxValue("gain_check", 0))
+        ChooseGain(*on);
     // A stored text that names no gain mode leaves the list on its item.
     if (const QString mode = GainModeName(r.Text("gain", QString())); !mode.isEmpty()) {
         if (const int item = cbOTAMode->findText(mode); item >= 0)
