@@ -378,10 +378,9 @@ public:
         const LineKind kind = classify(bytes, folded);
         Changed &changed = change(quint32(section));
         changed.filled.push_back(written(bytes));
-        if (kind == LineKind::Blank)
-            reread(); // a blank line does not end what is filled
-        else if (kind == LineKind::Header)
-            reread(); // a header splits the section
+        // A blank line does not end what is filled, and a header splits the section.
+        if (kind == LineKind::Blank || kind == LineKind::Header)
+            reread();
         else if (kind == LineKind::Key) {
             const quint64 index = keyIndex(quint32(section), nameHash(folded));
             if (!m_base->keys.contains(index))
