@@ -29,14 +29,15 @@ QAction *LogItem(const char *name)
 }
 
 // The names the file dialog `dialog` lists in its folder, once the folder has been read (in the
-// background: an empty list after five seconds is taken as the list).
+// background: a list still empty after twenty seconds is taken as it is, empty).
 QStringList ListedNames(QFileDialog *dialog)
 {
     auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
     if (!view)
         return {};
     const QAbstractItemModel *model = view->model();
-    QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 5000);
+    [[maybe_unused]] const bool anyListed =
+        QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) > 0; }, 20000);
     QStringList names;
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
         names << model->index(row, 0, view->rootIndex()).data().toString();

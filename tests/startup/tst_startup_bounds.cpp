@@ -20,6 +20,7 @@
 
 #include "BoundedChild.h"
 #include "FileMark.h"
+#include "FixtureFiles.h"
 #include "ModalAnswer.h"
 
 #include <QAction>
@@ -46,18 +47,6 @@ constexpr qint64 HugeSize = 2048 * MiB;
 QString SettingsPath()
 {
     return ProgramFolder() + QStringLiteral("Zolvane.ini");
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // True when every line of `before` stands in `after`, in the same order (the program only adds
@@ -254,7 +243,7 @@ private slots:
         QCOMPARE(report.Value(QStringLiteral("LANG")), QStringLiteral("de"));
         QCOMPARE(report.Value(QStringLiteral("KANDRUM")), QString::fromLocal8Bit(kTranscoderPath));
         QCOMPARE(report.Value(QStringLiteral("MP2ENGINE")), QStringLiteral("TooLame"));
-        const QByteArray after = ReadFile(SettingsPath());
+        const QByteArray after = ContentOf(SettingsPath());
         QVERIFY(after.size() > content.size());
         QVERIFY(KeepsEveryLine(content, after));
         const TIniFile stored(SettingsPath());
@@ -333,7 +322,7 @@ private slots:
     {
         QFETCH(QByteArray, filler);
         QFETCH(bool, inMain);
-        QByteArray german = ReadFile(kBuildLanguages + QStringLiteral("Deutsch.ini"));
+        QByteArray german = ContentOf(kBuildLanguages + QStringLiteral("Deutsch.ini"));
         QVERIFY(german.startsWith("[MAIN]"));
         german.insert(inMain ? german.indexOf('\n') + 1 : 0, filler);
         QVERIFY(german.size() < 16 * MiB);
